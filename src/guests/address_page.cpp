@@ -653,15 +653,17 @@ void address_page::search_duplicates()
     }
     // A search that finds the rows the list shows (mostly none) leaves the work list and the
     // grid as they stand, while the table holds them as given and the list stands where the
-    // fill left it.
+    // fill left it. At the end of the list its place is no row (the record number there
+    // would be a count of the table's rows).
     db::cursor& w = guests_.session().at(QStringLiteral("w_guest"));
-    const bool kept = listed_.fill != 0 && w.holds_fill(listed_.fill) && w.eof() == listed_.eof && w.recno() == listed_.recno
+    const auto place = [&w] { return w.eof() ? 0 : w.recno(); };
+    const bool kept = listed_.fill != 0 && w.holds_fill(listed_.fill) && w.eof() == listed_.eof && place() == listed_.recno
                       && more == more_ && rows == listed_.rows;
     if (kept)
         return;
     listed_.fill = 0;
     w.refill(rows);
-    listed_ = {w.fill_number(), w.recno(), w.eof(), std::move(rows)};
+    listed_ = {w.fill_number(), place(), w.eof(), std::move(rows)};
     more_ = more;
     grid1->setToolTip(more_ ? guests_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgmore"))
                                   ? rtrim(guests_.nelv1.c_label().text(QStringLiteral("errorm")))

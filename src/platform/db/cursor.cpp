@@ -226,10 +226,10 @@ void cursor::add_tag(const tag_def& t)
 
 // --- moving ------------------------------------------------------------------------------
 
-namespace {
+namespace detail {
 // The top of the order, its first read `first` rows (and one more); the walk's next windows
 // grow from there.
-bool top(cursor& self, impl& d, int first)
+bool move_top(cursor& self, impl& d, int first)
 {
     d.hint_ok = false;
     leave_row(self, d);
@@ -247,11 +247,11 @@ bool top(cursor& self, impl& d, int first)
     after_move(self, d);
     return !self.eof();
 }
-}  // namespace
+}  // namespace detail
 
-bool cursor::go_top() { return top(*this, *d_, 8); }
+bool cursor::go_top() { return move_top(*this, *d_, 8); }
 
-bool walk_scope(cursor& c) { return top(c, access::of(c), scope_prefix(c).isEmpty() ? 8 : batch_limit(access::of(c))); }
+bool walk_scope(cursor& c) { return move_top(c, access::of(c), scope_prefix(c).isEmpty() ? 8 : batch_limit(access::of(c))); }
 
 bool cursor::go_bottom()
 {

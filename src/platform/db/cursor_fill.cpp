@@ -23,6 +23,10 @@ using xbase::value;
 namespace {
 
 constexpr size_t rebuild_tags_from = 2000;
+// Up to this many rows a fill's move to the top reads them all, a few rows more than it
+// would read anyway: a list shown over the cursor takes its rows from that window
+// (fill_top_stands). A longer fill is read as its readers ask (a walk, a list's page).
+constexpr size_t top_whole_most = 64;
 
 // Whether cell `i` of the statement's current row holds `v`, a value's stored form; on the
 // files through SQLite itself, since every cell of every row is asked.
@@ -402,6 +406,7 @@ long long cursor::drop_for_fill()
     if (!d.work)
         throw error(errc::usage, d.alias, {}, QStringLiteral("only a work cursor is filled in one piece"));
     writable(d);
+    d.filled.top = {};
     const long long was_at = d.where == impl::at::db                  ? db_recno(d, d.w)
                              : d.where == impl::at::pend && !d.p->added ? d.p->recno
                                                                       : 0;
@@ -467,11 +472,12 @@ void cursor::refill(std::vector<std::vector<value>> rows)
             set_db(d, 0);
         throw;
     }
+    const size_t count = rows.size();
     if (keeps && !held) {
         d.filled.rows = std::move(given);
         d.filled.stored = std::move(cells);
     }
-    after_fill(keeps);
+    after_fill(keeps, count);
 }
 
 bool cursor::holds_fill(long long fill) const
@@ -556,14 +562,15 @@ bool cursor::refill_changed(long long fill, size_t count, std::vector<std::pair<
     }
     f.rows = std::move(given);
     f.stored = std::move(cells);
-    after_fill(true);
+    after_fill(true, count);
     return true;
 }
 
 long long cursor::fill_number() const { return d_->filled.number; }
 
-// After a fill: what the next may keep of it, and the cursor at the top of its order.
-void cursor::after_fill(bool keeps)
+// After a fill of `rows` rows: what the next may keep of it, and the cursor at the top of its
+// order, the whole of a short fill read there.
+void cursor::after_fill(bool keeps, size_t rows)
 {
     impl& d = *d_;
     auto& si = access::of(*d.owner);
@@ -580,8 +587,17 @@ void cursor::after_fill(bool keeps)
     ++d.gen;
     si.stale(d.qualified);   // this cursor stands nowhere: nothing of it is read again here
     d.filled.table_writes = keeps ? si.table_writes[d.qualified] : -1;
-    go_top();
+    move_top(*this, d, rows <= top_whole_most ? std::max(int(rows), 8) : 8);
+    d.filled.top = {d.row_reads, changes_counted(d), si.rollbacks, si.swaps};
     d.notify(event_kind::reread);
+}
+
+bool detail::fill_top_stands(const impl& d)
+{
+    const impl::last_fill::top_read& t = d.filled.top;
+    const session::impl& si = access::of(*d.owner);
+    return d.work && t.changes >= 0 && t.reads == d.row_reads && d.win.at_start && t.changes == d.st().total_changes()
+           && t.rollbacks == si.rollbacks && t.swaps == si.swaps;
 }
 
 }  // namespace db

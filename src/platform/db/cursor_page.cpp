@@ -222,6 +222,35 @@ private:
     impl::projection proj_;
 };
 
+// Whether the cursor's window holds every cell the page takes.
+bool window_holds(const impl& d, const wanted* want)
+{
+    if (!want)
+        return d.win.have.empty();
+    for (int f : *want)
+        if (const int c = d.layout->field_cell(d.plan, f); c >= 0 && !d.win.holds(c))
+            return false;
+    return true;
+}
+
+// The window's rows `first` to `first + k - 1` as a page shows them; the cursor stays where
+// it stood in the window.
+void serve_window(impl& d, int first, int k, const wanted* want, std::vector<row_view>& out, std::vector<row_view>* spare)
+{
+    const int w = d.w;
+    out.reserve(size_t(k));
+    try {
+        for (int i = 0; i < k; ++i) {
+            d.w = first + i;
+            out.push_back(view_here(d, want, out.empty() ? nullptr : &out.back(), spare));
+        }
+    } catch (...) {
+        d.w = w;
+        throw;
+    }
+    d.w = w;
+}
+
 // The rows after (before) the cursor's own row where its window holds them all, with every
 // cell the page takes, up to n or to the end of the order the window met: the cursor's next
 // steps would walk those rows without a read, and so the page is served as they show them (a
@@ -236,26 +265,21 @@ bool from_window(impl& d, const bookmark& b, int n, bool backward, const wanted*
     const int available = backward ? w : d.win.rows - 1 - w;
     if (available < n && !(backward ? d.win.at_start : d.win.at_end))
         return false;
-    if (!want) {
-        if (!d.win.have.empty())
-            return false;
-    } else {
-        for (int f : *want)
-            if (const int c = d.layout->field_cell(d.plan, f); c >= 0 && !d.win.holds(c))
-                return false;
-    }
+    if (!window_holds(d, want))
+        return false;
     const int k = std::min(n, available);
-    out.reserve(size_t(k));
-    try {
-        for (int i = 1; i <= k; ++i) {
-            d.w = backward ? w - k - 1 + i : w + i;
-            out.push_back(view_here(d, want, out.empty() ? nullptr : &out.back(), spare));
-        }
-    } catch (...) {
-        d.w = w;
-        throw;
-    }
-    d.w = w;
+    serve_window(d, backward ? w - k : w + 1, k, want, out, spare);
+    return true;
+}
+
+// The rows from the top of a work cursor just filled, where the window its fill's move to
+// the top read stands as read and holds them (a short fill's every row): the list shown over
+// the cursor reads no row of the fill again.
+bool from_fill_top(impl& d, int n, const wanted* want, std::vector<row_view>& out, std::vector<row_view>* spare)
+{
+    if (!d.pending.empty() || !fill_top_stands(d) || (d.win.rows < n && !d.win.at_end) || !window_holds(d, want))
+        return false;
+    serve_window(d, 0, std::min(n, d.win.rows), want, out, spare);
     return true;
 }
 
@@ -275,6 +299,8 @@ std::vector<row_view> read_rows(cursor& self, impl& d, const bookmark& from, int
         }
     }
     if (!include_from && from_window(d, b, n, backward, want, out, spare))
+        return out;
+    if (b.empty() && !backward && from_fill_top(d, n, want, out, spare))
         return out;
     aside keep(d);
     page_projection cells(d, want);

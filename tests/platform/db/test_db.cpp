@@ -140,6 +140,7 @@ private slots:
     void work_cursors_private_to_session();
     void work_cursor_refill();
     void work_cursor_refill_changed();
+    void work_cursor_page_after_fill();
     void work_cursor_filled_again();
     void work_cursor_remade();
     void schema_update_keeps_rows();
@@ -4806,6 +4807,92 @@ void test_db::work_cursor_refill_changed()
     QVERIFY(!u.refill_changed(u.fill_number(), 1, changes{{0, row("x", 1)}}));
     u.set_order("one");
     QCOMPARE(keys_in_order(u, "room"), QStringLiteral("a"));
+}
+
+// A page from the top of a work cursor just filled (a list shown over it) gives the fill's
+// rows from the window the fill's move to the top read, without a statement; wherever the
+// table or the order may show other rows since, the page is read as they stand.
+void test_db::work_cursor_page_after_fill()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& w = s->create_work("w_list", "w_list", {}, {tag_def{QStringLiteral("byroom"), QStringLiteral("room"), {}, false, {}}});
+    w.set_buffering(db::buffering::table);
+    auto row = [](const QString& room, int beds) {
+        return std::vector<value>{value(QStringLiteral("001")), value(QStringLiteral("001")), value(room), value(decimal(beds))};
+    };
+    const int room = w.field_index("room"), beds = w.field_index("beds");
+    const auto page = [&](int n) {
+        QStringList out;
+        for (const row_view& v : w.read_page({}, n, false, false))
+            out << xbase::rtrim(v.values[size_t(room)].text()) + u':' + v.values[size_t(beds)].number().to_qstring();
+        return out.join(u',');
+    };
+    const auto served = [&](int n, const QString& rows) {
+        const long long before = s->counts().statements;
+        QCOMPARE(page(n), rows);
+        if (before > 0)
+            QCOMPARE(s->counts().statements, before);
+    };
+    const std::vector<std::vector<value>> three{row("b", 2), row("a", 1), row("c", 3)};
+    w.refill(three);
+    served(257, QStringLiteral("b:2.0,a:1.0,c:3.0"));
+    served(2, QStringLiteral("b:2.0,a:1.0"));
+    w.skip(2);   // a move within the window changes no row
+    served(257, QStringLiteral("b:2.0,a:1.0,c:3.0"));
+    w.refill({});
+    served(257, QString());
+
+    const struct {
+        const char* what;
+        std::function<void()> after;
+        const char* rows;
+    } read_anew[] = {
+        {"a statement's write", [&] { s->execute(QStringLiteral("UPDATE w_list SET beds = 7")); }, "b:7.0,a:7.0,c:7.0"},
+        {"a row saved",
+         [&] {
+             w.go_top();
+             w.replace("beds", value(decimal(8)));
+             w.save();
+         },
+         "b:8.0,a:1.0,c:3.0"},
+        {"a change pending",
+         [&] {
+             w.go_top();
+             w.skip(1);
+             w.replace("beds", value(decimal(9)));
+         },
+         "b:2.0,a:9.0,c:3.0"},
+        {"another order", [&] { w.set_order("byroom"); }, "a:1.0,b:2.0,c:3.0"},
+        {"a fill rolled back",
+         [&] {
+             s->begin();
+             w.refill({row("x", 5)});
+             s->rollback();
+         },
+         "b:2.0,a:1.0,c:3.0"},
+    };
+    for (const auto& r : read_anew) {
+        w.set_order(QString());
+        w.revert_all();
+        w.refill(three);
+        r.after();
+        QVERIFY2(page(257) == QString::fromLatin1(r.rows), r.what);
+    }
+    w.revert_all();
+    w.set_order(QString());
+
+    // A longer fill: its top window is a few rows, the page read as the rows stand.
+    std::vector<std::vector<value>> many;
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        many.push_back(row(QString::number(i), i % 7));
+        expected << QString::number(i) + u':' + QString::number(i % 7) + QStringLiteral(".0");
+    }
+    w.refill(many);
+    QCOMPARE(page(300), expected.join(u','));
+    w.refill(std::vector<std::vector<value>>(many.begin(), many.begin() + 20));
+    served(257, expected.mid(0, 20).join(u','));
 }
 
 // A work cursor an engine fills again and again from stored rows: each fill's rows are what

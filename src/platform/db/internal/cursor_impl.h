@@ -152,6 +152,14 @@ struct cursor::impl {
         long long saves = 0;
         std::vector<long long> saved;
         long long number = 0;   // the fill's number (cursor::fill_number)
+        // The window the fill's move to the top read (with every row of a short fill), while
+        // it stands as read: the cursor's count of window reads after it, and the
+        // connection's changed rows, the session's rollbacks and switches of databases then.
+        // A page from the top is served from it (cursor_page.cpp, fill_top_stands).
+        struct top_read {
+            unsigned long long reads = 0;
+            long long changes = -1, rollbacks = -1, swaps = -1;
+        } top;
     } filled;
     bool read_only = false;
     buffering mode = buffering::table;
@@ -724,6 +732,12 @@ inline prepared* cached(impl& d, int kind, size_t n, F build)
 // --- windows (cursor_window.cpp) ---
 // Rows from the top (asc) or the bottom (desc).
 void fetch_end(impl& d, bool bottom, int limit);
+// The cursor to the top of its order, its first read `first` rows and one more (cursor.cpp).
+bool move_top(cursor& self, impl& d, int first);
+// Whether the cursor's window is the one its last fill's move to the top read, nothing
+// read into it, nothing written on the connection, rolled back or switched since: the
+// top of the order as the table holds it (cursor_fill.cpp).
+bool fill_top_stands(const impl& d);
 // Rows after (or before) a key and ordinal.
 void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit);
 // Rows from a seek bound on.
