@@ -352,8 +352,9 @@ namespace {
 // The controls below one root in the walk's order, as the walk of the widgets found them.
 // The list is watched: every widget the walk entered or passed tells it of a child widget
 // added, of any child removed and of being raised or lowered among its siblings (the events
-// Qt sends for each), and a page frame's pages are compared at each use (a tab inserted,
-// removed or moved leaves its pages' parents as they were).
+// Qt sends for each; the root's and a page's own place count for nothing), and a page
+// frame's pages are compared at each use (a tab inserted, removed or moved leaves its pages'
+// parents as they were).
 class kept_walk final : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -365,8 +366,13 @@ public:
                 stale_ = true;
             break;
         case QEvent::ChildRemoved:  // a widget being destroyed no longer says it is one
-        case QEvent::ZOrderChange:
             stale_ = true;
+            break;
+        case QEvent::ZOrderChange:
+            // a raise moves the widget among its parent's children; the walk takes the root's
+            // and a page frame's pages in their own order (the page turn raises its page)
+            if (watched != root_ && !is_page(watched))
+                stale_ = true;
             break;
         default:
             break;
@@ -418,6 +424,15 @@ private:
         std::vector<QWidget*> pages;
     };
 
+    // A page of one of the page frames the walk entered.
+    bool is_page(const QObject* o) const
+    {
+        for (const frame& f : frames_)
+            if (std::find(f.pages.begin(), f.pages.end(), o) != f.pages.end())
+                return true;
+        return false;
+    }
+
     bool frames_hold() const
     {
         for (const frame& f : frames_) {
@@ -435,6 +450,7 @@ private:
         auto controls = std::make_shared<std::vector<entry>>();
         frames_.clear();
         stale_ = false;
+        root_ = root;
         root->installEventFilter(this);
         enter(root, nullptr, *controls);
         controls_ = std::move(controls);
@@ -465,6 +481,7 @@ private:
 
     std::shared_ptr<const std::vector<entry>> controls_;
     std::vector<frame> frames_;
+    const QObject* root_ = nullptr;
     bool stale_ = true;
 };
 

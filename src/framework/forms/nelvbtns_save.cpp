@@ -33,7 +33,7 @@ void nelvbtns::checkall()
     // The house fields are the form's house, not checked; where they are typed as the key
     // of a new record (the house and pool editors) their rules apply like any field's.
     if (addmode_)
-        forms::walk_controls(&form_, [&](forms::form_control& k) {
+        forms::walk_kept_controls(&form_, [&](forms::form_control& k) {
             const QString field = k.rule_field();
             if (k.keyfield && forms::is_input_control(k) &&
                 (field == QLatin1String("org") || field == QLatin1String("firm")) && c.field_index(field) >= 0)

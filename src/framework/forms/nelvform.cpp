@@ -509,7 +509,12 @@ int nelvform::active_page() const
 
 void nelvform::set_active_page(int page)
 {
-    if (QTabWidget* p = pageframe(); p && page >= 1 && page <= p->count())
+    QTabWidget* p = pageframe();
+    if (!p || page < 1 || page > p->count())
+        return;
+    if (auto* frame = qobject_cast<nelvpageframe*>(p))
+        frame->change_page(page);
+    else
         p->setCurrentIndex(page - 1);
 }
 

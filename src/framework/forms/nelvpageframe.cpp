@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QStackedWidget>
+
 #include "framework/forms/grid_view.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvbtns.h"
@@ -13,6 +15,7 @@
 nelvpageframe::nelvpageframe(QWidget* parent, const QString& name) : QTabWidget(parent)
 {
     setObjectName(name);
+    stack_ = findChild<QStackedWidget*>(QStringLiteral("qt_tabwidget_stackedwidget"), Qt::FindDirectChildrenOnly);
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         make_page(index + 1);
         nelvform* f = form();
@@ -52,6 +55,23 @@ bool nelvpageframe::make_page(int page)
     return true;
 }
 
+void nelvpageframe::change_page(int page)
+{
+    const int index = page - 1;
+    // The stack holds the drawing of every control of every page while it turns, a walk over
+    // all of them there and back. A frame nobody sees draws nothing: its stack turns first
+    // under a hold of its own alone, which leaves every page as the turn under the whole
+    // hold leaves it, and the tab follows with its change and its signal as ever.
+    if (stack_ && index != currentIndex() && !isVisible() && stack_->updatesEnabled()) {
+        stack_->setAttribute(Qt::WA_UpdatesDisabled);
+        stack_->setCurrentIndex(index);
+        stack_->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+    setCurrentIndex(index);
+    if (stack_ && stack_->currentIndex() != currentIndex())  // a tab bar that kept its tab
+        stack_->setCurrentIndex(currentIndex());
+}
+
 bool nelvpageframe::set_active_page(int page)
 {
     if (page < 1 || page > count())
@@ -64,7 +84,7 @@ bool nelvpageframe::set_active_page(int page)
     // The tab change makes the page; a hidden form gets its activation here, as a shown
     // one gets it from the change itself.
     activating_ = true;
-    setCurrentIndex(page - 1);
+    change_page(page);
     activating_ = false;
     if (nelvform* f = form(); !f || !f->isVisible())
         page_activated(true);
@@ -76,7 +96,7 @@ bool nelvpageframe::turn_to_page(int page)
     if (nelvform* f = form(); page < 1 || page > count() || !f || f->isVisible())
         return set_active_page(page);
     activating_ = true;
-    setCurrentIndex(page - 1);
+    change_page(page);
     activating_ = false;
     make_page(page);
     return true;

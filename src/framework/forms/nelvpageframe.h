@@ -21,6 +21,8 @@
 
 #include "framework/forms/form_control.h"
 
+class QStackedWidget;
+
 class nelvpageframe : public QTabWidget, public forms::form_control {
     Q_OBJECT
 public:
@@ -48,6 +50,10 @@ public:
     // has no maker, so that there is nothing to make).
     bool make_page(int page);
     bool page_made(int page) const;
+    // Makes page `page` (1-based) the current one as a click on its tab does: its content made
+    // by the tab change, no activation of the frame's own. Every change of the current page
+    // the code makes goes through here (a click on a shown form's tab is the tab bar's own).
+    void change_page(int page);
     // Activates page `page` (1-based) and returns with its content made and its activation run,
     // shown or not. Out of range: false, nothing changes.
     bool set_active_page(int page);
@@ -71,6 +77,7 @@ protected:
     void on_refresh() override;
 
 private:
+    QStackedWidget* stack_ = nullptr;  // the tab widget's own stack of the pages
     bool started_ = false;
     bool making_ = false;
     bool activating_ = false;

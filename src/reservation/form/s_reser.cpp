@@ -598,7 +598,7 @@ void s_reser::save_hidden()
     if (controls_behind_ && !btns->editmode()) {
         const db::cursor* head = session().find(QStringLiteral("s_reser"));
         const db::read_transaction reading(session());
-        forms::walk_controls(this, [head](forms::form_control& c) {
+        forms::walk_kept_controls(this, [head](forms::form_control& c) {
             if (c.source_cursor() == head && c.source_field() == u"reg")
                 c.refresh();
             return true;

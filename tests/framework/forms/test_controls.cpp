@@ -75,8 +75,9 @@ private slots:
 
     // The kept list a refresh walks visits the controls the walk of the widgets visits, in
     // its order, after every change of the tree: a control added on a page or in a box, one
-    // destroyed, one moved to another parent, a box raised above its siblings, the pages
-    // moved, a page inserted in front and one removed.
+    // destroyed, one moved to another parent, a box raised above its siblings (a page turn's
+    // raise of its page and a root's own are no change), the pages moved, a page inserted
+    // in front and one removed.
     void kept_walk_follows_the_tree()
     {
         fixture::forms_installation fx;
@@ -125,6 +126,9 @@ private slots:
         same("moved to a page");
         box->raise();
         same("raised");
+        pages->set_active_page(2);  // its page raised among the pages
+        one->raise();
+        same("a page turned, a root raised");
         pages->tabBar()->moveTab(0, 1);
         same("pages moved");
         auto* front = new QWidget;

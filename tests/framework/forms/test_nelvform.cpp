@@ -1,8 +1,11 @@
 // The base form: caption and house suffix, size from the text table and zoom, cascade,
-// the refresh of grids on pages that are not shown.
+// the refresh of grids on pages that are not shown, a hidden form's page turn.
 #include <QtTest>
 
+#include <functional>
+
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
@@ -188,6 +191,75 @@ private slots:
         f.refresh_form();
         f.set_active_page(2);
         QCOMPARE(counts(), (QList<int>{6, 3, 4}));
+    }
+
+    // A page turn on a form nobody sees leaves every widget of the frame as the tab widget's
+    // own change leaves it (the page current and shown to its parent, the others hidden,
+    // each drawing again, the drawing held by the form kept), the tab's signal once with the
+    // page made in it; the form shown shows that page.
+    void hidden_turn_leaves_the_pages_as_the_tab_change()
+    {
+        fixture::forms_installation fx;
+        struct hidden_form {
+            nelvform f{QStringLiteral("s_room")};
+            nelvpageframe* frame = new nelvpageframe(&f);
+            QList<int> changes;
+            hidden_form()
+            {
+                for (int i = 0; i < 4; ++i)
+                    new QLineEdit(frame->add_page());
+                frame->set_page_maker(3, [](QWidget* page) { new QLineEdit(new QWidget(page)); });
+                QObject::connect(frame, &QTabWidget::currentChanged, &f, [this](int i) { changes << i; });
+                f.start();
+            }
+            QStringList states() const
+            {
+                QStringList out{QString::number(frame->currentIndex()), QString::number(frame->indexOf(frame->currentWidget()))};
+                for (const QWidget* w : frame->findChildren<QWidget*>())
+                    out << QStringLiteral("%1 hidden %2 drawing %3 visible %4")
+                               .arg(QString::fromLatin1(w->metaObject()->className()))
+                               .arg(w->isHidden())
+                               .arg(w->updatesEnabled())
+                               .arg(w->isVisible());
+                return out;
+            }
+        };
+        hidden_form ours, plain;
+        const auto same = [&](const char* step) {
+            QVERIFY2(ours.states() == plain.states(), step);
+            QVERIFY2(ours.changes == plain.changes, step);
+        };
+        const std::pair<const char*, std::function<void(hidden_form&)>> turns[] = {
+            {"activated", [](hidden_form& h) { h.frame->set_active_page(3); }},
+            {"turned to", [](hidden_form& h) { h.frame->turn_to_page(2); }},
+            {"the form's", [](hidden_form& h) { h.f.set_active_page(4); }},
+            {"the same page", [](hidden_form& h) { h.f.set_active_page(4); }},
+            {"under the form's hold", [](hidden_form& h) {
+                 h.f.setUpdatesEnabled(false);
+                 h.frame->turn_to_page(1);
+             }},
+            {"the hold let go", [](hidden_form& h) {
+                 h.f.setUpdatesEnabled(true);
+                 h.frame->turn_to_page(3);
+             }},
+        };
+        const int plain_page[] = {3, 2, 4, 4, 1, 3};
+        for (std::size_t i = 0; i < std::size(turns); ++i) {
+            turns[i].second(ours);
+            if (i == 4)
+                plain.f.setUpdatesEnabled(false);
+            if (i == 5)
+                plain.f.setUpdatesEnabled(true);
+            plain.frame->QTabWidget::setCurrentIndex(plain_page[i] - 1);
+            same(turns[i].first);
+        }
+        QCOMPARE(ours.changes, (QList<int>{2, 1, 3, 0, 2}));
+        QCOMPARE(ours.frame->QTabWidget::widget(2)->findChildren<QLineEdit*>().size(), 2);  // made in its turn
+        ours.f.show();
+        plain.f.show();
+        same("shown");
+        QVERIFY(ours.frame->QTabWidget::widget(2)->isVisible());
+        QVERIFY(!ours.frame->QTabWidget::widget(1)->isVisible());
     }
 
     void cascade_restarts_after_its_steps()
