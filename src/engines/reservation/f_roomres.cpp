@@ -265,6 +265,60 @@ struct f_roomres::room_picture {
     // when a number has two rows.
     std::optional<QHash<QString, long long>> numbers;
     bool numbers_unique = true;
+    // Into the cursor: the rooms that differ from `lines` alone while the cursor holds that
+    // fill, else all of them; `lines` become these.
+    void write(db::cursor& w, std::vector<room_line> given);
+    // The values `line` gives its row, as the cursor stores them (texts padded or cut,
+    // numbers rounded).
+    std::vector<value> values_of(const room_line& line, const db::table_def& def);
+
+    // Under a picture_scope, the picture the steps work on (`on`): the fill's lines, which the
+    // cursor does not hold yet while `unwritten` (it holds `lines`, an earlier fill of the same
+    // rooms in the same places), each row's values as the fill gave them (made when first
+    // read) and as the steps left them (empty: untouched), and the row stood on in the order
+    // `tag` (0: past its end).
+    struct working {
+        bool on = false, unwritten = false;
+        std::vector<room_line> lines;
+        std::vector<std::vector<value>> given, now;
+        QString tag;
+        long long at = 0;
+    };
+    working work;
+    const std::vector<value>& given_row(size_t i, const db::table_def& def)
+    {
+        if (work.given[i].empty())
+            work.given[i] = values_of(work.lines[i], def);
+        return work.given[i];
+    }
+    // Row i as it stands, and as the steps write it.
+    const std::vector<value>& row_values(size_t i, const db::table_def& def)
+    {
+        return work.now[i].empty() ? given_row(i, def) : work.now[i];
+    }
+    std::vector<value>& row_to_write(size_t i, const db::table_def& def)
+    {
+        if (work.now[i].empty())
+            work.now[i] = given_row(i, def);
+        return work.now[i];
+    }
+    // The steps work on `lines` from here (the fill's values made again where a line differs
+    // from the picture's last fill).
+    void begin_work(std::vector<room_line> lines, bool unwritten)
+    {
+        const size_t n = lines.size();
+        if (work.lines.size() != n)
+            work.given.assign(n, {});
+        else
+            for (size_t i = 0; i < n; ++i)
+                if (!(lines[i] == work.lines[i]))
+                    work.given[i].clear();
+        work.lines = std::move(lines);
+        work.now.assign(n, {});
+        work.unwritten = unwritten;
+        work.on = true;
+        work.at = 0;
+    }
 };
 
 // The house's rooms as room_lines::read_rooms builds on them: each room's line with its
@@ -321,7 +375,7 @@ f_roomres::waiting_reservations& f_roomres::waiting()
     return *waiting_;
 }
 
-db::cursor& f_roomres::w_roomres()
+db::cursor& f_roomres::room_cursor()
 {
     // a run of beds found it open as it began
     if (bed_run_ && w_)
@@ -330,6 +384,172 @@ db::cursor& f_roomres::w_roomres()
         w_ = &ctx_.session().at(alias_w);
     return *w_;
 }
+
+db::cursor& f_roomres::w_roomres()
+{
+    db::cursor& w = room_cursor();
+    if (pictured())
+        write_picture();
+    return w;
+}
+
+// --- the picture of the rooms ------------------------------------------------------------
+
+f_roomres::picture_scope::picture_scope(f_roomres& e)
+    : e_(e), outer_(!e.picturing_), exceptions_(std::uncaught_exceptions())
+{
+    e.picturing_ = true;
+}
+
+f_roomres::picture_scope::~picture_scope() noexcept(false)
+{
+    if (!outer_)
+        return;
+    const bool write = e_.pictured() && std::uncaught_exceptions() == exceptions_;
+    e_.picturing_ = false;
+    if (write)
+        e_.write_picture();
+    else if (e_.picture_)
+        e_.picture_->work.on = false;   // left by an exception: the cursor holds what its fill gave
+}
+
+bool f_roomres::pictured() const
+{
+    // the picture's cursor is open while the events followed tell no closing
+    return picturing_ && picture_ && picture_->work.on && picture_->changed->cursor == w_;
+}
+
+bool f_roomres::steady_order(const QString& tag)
+{
+    static const char* const steady[] = {"bed", "building", "room"};
+    return std::any_of(std::begin(steady), std::end(steady),
+                       [&](const char* o) { return tag.compare(QLatin1String(o), Qt::CaseInsensitive) == 0; });
+}
+
+void f_roomres::write_picture()
+{
+    room_picture& p = *picture_;
+    room_picture::working& k = p.work;
+    k.on = false;
+    db::cursor& w = room_cursor();
+    if (k.unwritten) {
+        p.write(w, k.lines);
+        k.unwritten = false;
+    }
+    // the steps' values, field by field as they wrote them
+    const db::table_def& def = w.def();
+    for (size_t i = 0; i < k.now.size(); ++i) {
+        if (k.now[i].empty())
+            continue;
+        const std::vector<value>& given = p.given_row(i, def);
+        bool on = false;
+        for (size_t f = 0; f < given.size(); ++f)
+            if (!(k.now[i][f] == given[f])) {
+                if (!on)
+                    w.go_record(static_cast<long long>(i + 1));
+                on = true;
+                row_fields::put(w, int(f), k.now[i][f]);
+            }
+        k.now[i].clear();
+    }
+    stand(k.tag, k.at);
+}
+
+void f_roomres::stand(const QString& tag, long long recno)
+{
+    if (pictured()) {
+        picture_->work.tag = tag;
+        picture_->work.at = recno;
+        return;
+    }
+    db::cursor& w = w_roomres();
+    if (w.order().compare(tag, Qt::CaseInsensitive) != 0)
+        w.set_order(tag);
+    if (recno > 0) {
+        if (w.recno() != recno)
+            w.go_record(recno);
+    } else if (w.go_bottom()) {
+        w.skip(1);
+    }
+}
+
+void f_roomres::go_top()
+{
+    if (pictured()) {
+        const auto it = picture_->orders.find(picture_->work.tag.toLower());
+        if (it != picture_->orders.end()) {
+            picture_->work.at = it->second.empty() ? 0 : it->second.front();
+            return;
+        }
+    }
+    w_roomres().go_top();
+}
+
+bool f_roomres::filled_row_passes(long long recno, const room_condition& cond)
+{
+    if (pictured())
+        return cond(room_row(*w_, picture_->row_values(size_t(recno - 1), w_->def())));
+    db::cursor& w = w_roomres();
+    if (const std::vector<xbase::value>* filled = filled_values(w, recno))
+        return cond(room_row(w, *filled));
+    on_row(recno);
+    return !w.is_deleted() && cond(w);
+}
+
+void f_roomres::on_row(long long recno)
+{
+    if (pictured())
+        picture_->work.at = recno;
+    else
+        w_roomres().go_record(recno);
+}
+
+f_roomres::work_row f_roomres::work()
+{
+    if (pictured() && picture_->work.at <= 0)
+        write_picture();   // past the end: the cursor's row, as it would refuse it
+    if (!pictured())
+        return work_row(room_cursor(), nullptr);
+    return work_row(*w_, &picture_->row_to_write(size_t(picture_->work.at - 1), w_->def()));
+}
+
+xbase::decimal f_roomres::work_row::number(int field) const
+{
+    if (!pictured_)
+        return c_.number(field);
+    const value& v = (*pictured_)[size_t(field)];
+    return v.is_numeric() ? v.number() : decimal();
+}
+
+QString f_roomres::work_row::text(int field) const
+{
+    if (!pictured_)
+        return c_.text(field);
+    const value& v = (*pictured_)[size_t(field)];
+    return v.is_text() ? v.text() : QString();
+}
+
+bool f_roomres::work_row::logical(int field) const
+{
+    if (!pictured_)
+        return c_.logical(field);
+    const value& v = (*pictured_)[size_t(field)];
+    return v.is_logical() && v.logical();
+}
+
+bool f_roomres::work_row::put(int field, const value& v)
+{
+    if (!pictured_)
+        return row_fields::put(c_, field, v);
+    value conformed = c_.def().field(field).conform(v, alias_w);
+    value& held = (*pictured_)[size_t(field)];
+    if (held == conformed)
+        return false;
+    held = std::move(conformed);
+    return true;
+}
+
+f_roomres::room_row f_roomres::work_row::row() const { return pictured_ ? room_row(c_, *pictured_) : room_row(c_); }
 
 db::cursor& f_roomres::room_bookings() { return ctx_.s_reser_hq(); }
 
@@ -371,6 +591,10 @@ public:
     // Into the cursor: the rooms that differ from `kept` alone while the cursor holds that
     // fill, else all of them; `kept` becomes this fill.
     void fill(db::cursor& w, room_picture& kept);
+    // Into the picture, not the cursor, while the cursor holds a fill of the same rooms in the
+    // same places, described alike, whose orders `order` and the other steady ones are kept:
+    // false, and nothing taken, otherwise.
+    bool into_picture(const db::cursor& w, room_picture& kept, const QString& order);
 
 private:
     friend class f_roomres::night_count;
@@ -496,6 +720,23 @@ private:
     booked_entries entries_;
 };
 
+void f_roomres::take_fill(db::cursor& w, room_lines& lines, bool whole)
+{
+    room_picture& p = *picture_;
+    p.work.on = false;   // a fill leaves nothing of the steps before it
+    ranks_clear_on_ = &w;   // a fill leaves every rank blank
+    if (whole && picturing_ && lines.into_picture(w, p, order))
+        return;
+    lines.fill(w, p);
+    if (!whole || !picturing_ || !steady_order(order))
+        return;
+    // the orders the walks take, read from the cursor that holds the fill now
+    for (const char* t : {"bed", "building", "room"})
+        if (!filled_order(QString::fromLatin1(t)))
+            return;
+    p.begin_work(p.lines, false);
+}
+
 bool f_roomres::book_init() { return book_init_of(nullptr); }
 
 bool f_roomres::book_init(const QStringList& rooms) { return book_init_of(&rooms); }
@@ -512,10 +753,14 @@ bool f_roomres::book_init_of(const QStringList* rooms)
     lines.count(rooms);
     if (!picture_)
         picture_ = std::make_unique<room_picture>();
-    lines.fill(w, *picture_);
-    ranks_clear_on_ = &w;   // a fill leaves every rank blank
-    w.set_order(order);
-    w.go_top();
+    take_fill(w, lines, rooms == nullptr);
+    if (pictured()) {
+        stand(order, 0);
+        go_top();
+    } else {
+        w.set_order(order);
+        w.go_top();
+    }
     if (key_from_fill_) {
         key_from_fill_ = false;
         keep_position_key(w);
@@ -561,11 +806,13 @@ db::cursor& f_roomres::open_room_cursor()
 }
 
 // The position key of the current row, for a host that wants to stand there again.
-void f_roomres::keep_position_key(const db::cursor& w)
+void f_roomres::keep_position_key(const db::cursor& c)
 {
+    const bool on_picture = pictured() && picture_->work.at > 0;
+    const room_row w = on_picture ? room_row(c, picture_->row_values(size_t(picture_->work.at - 1), c.def())) : room_row(c);
     if (key.startsWith(QLatin1String("X#X"))) {
         key = QStringLiteral("N");
-    } else if (w.on_row()) {
+    } else if (on_picture || (!pictured() && c.on_row())) {
         const QString o = order;
         auto f = [&](const char* n) { return w.text(QString::fromLatin1(n)); };
         if (o == u"room")
@@ -1211,51 +1458,81 @@ void f_roomres::room_picture::follow(db::cursor& w)
     });
 }
 
-void f_roomres::room_lines::fill(db::cursor& w, room_picture& kept)
+void f_roomres::room_lines::fill(db::cursor& w, room_picture& kept) { kept.write(w, std::move(lines_)); }
+
+bool f_roomres::room_lines::into_picture(const db::cursor& w, room_picture& kept, const QString& order)
+{
+    const auto kept_order = [&](const QString& t) { return kept.orders.count(t.toLower()) > 0; };
+    const bool holds = kept.cursor == &w && kept.fill != 0 && kept.fill == w.fill_number() && kept.lines.size() == lines_.size()
+                       && steady_order(order) && kept_order(order) && kept_order(QStringLiteral("bed"))
+                       && kept_order(QStringLiteral("building")) && kept_order(QStringLiteral("room"))
+                       && std::equal(lines_.begin(), lines_.end(), kept.lines.begin(),
+                                     [](const room_line& a, const room_line& b) { return a.desc == b.desc; });
+    if (!holds)
+        return false;
+    kept.begin_work(std::move(lines_), true);
+    return true;
+}
+
+void f_roomres::room_picture::write(db::cursor& w, std::vector<room_line> given)
 {
     const line_rows row(w.def());
     bool done = false;
-    kept.follow(w);
-    std::vector<size_t> given;
-    if (kept.cursor == &w && kept.fill != 0 && kept.fill == w.fill_number()) {
-        std::vector<std::pair<size_t, std::vector<value>>> changed;
-        for (size_t i = 0; i < lines_.size(); ++i)
-            if (i >= kept.lines.size() || !(lines_[i] == kept.lines[i])) {
-                changed.emplace_back(i, row.of(lines_[i]));
-                given.push_back(i);
+    follow(w);
+    std::vector<size_t> changed_rows;
+    if (cursor == &w && fill != 0 && fill == w.fill_number()) {
+        std::vector<std::pair<size_t, std::vector<value>>> changed_lines;
+        for (size_t i = 0; i < given.size(); ++i)
+            if (i >= lines.size() || !(given[i] == lines[i])) {
+                changed_lines.emplace_back(i, row.of(given[i]));
+                changed_rows.push_back(i);
             }
-        done = w.refill_changed(kept.fill, lines_.size(), std::move(changed));
+        done = w.refill_changed(fill, given.size(), std::move(changed_lines));
     }
     if (!done) {
         std::vector<std::vector<value>> rows;
-        rows.reserve(lines_.size());
-        for (const room_line& l : lines_)
+        rows.reserve(given.size());
+        for (const room_line& l : given)
             rows.push_back(row.of(l));
         w.refill(std::move(rows));
-        kept.shown.clear();
-        kept.rows_of.reset();
+        shown.clear();
+        rows_of.reset();
     } else {
-        for (size_t i : given)
-            if (i < kept.shown.size())
-                kept.shown[i].clear();
+        for (size_t i : changed_rows)
+            if (i < shown.size())
+                shown[i].clear();
     }
-    kept.shown.resize(lines_.size());
-    kept.changed->rows.clear();
-    kept.changed->broken = false;
+    shown.resize(given.size());
+    changed->rows.clear();
+    changed->broken = false;
     // the rooms' places stand while each line holds the room it held
-    const bool same_places = kept.cursor == &w && kept.lines.size() == lines_.size()
-                             && std::equal(lines_.begin(), lines_.end(), kept.lines.begin(),
+    const bool same_places = cursor == &w && lines.size() == given.size()
+                             && std::equal(given.begin(), given.end(), lines.begin(),
                                            [](const room_line& a, const room_line& b) { return a.desc->room == b.desc->room; });
     if (!same_places)
-        kept.numbers.reset();
+        numbers.reset();
     // the orders kept stand while each line describes its room as it did (its place, beds,
     // type and number make the keys)
     if (!same_places
-        || !std::equal(lines_.begin(), lines_.end(), kept.lines.begin(), [](const room_line& a, const room_line& b) { return a.desc == b.desc; }))
-        kept.orders.clear();
-    kept.cursor = &w;
-    kept.fill = w.fill_number();
-    kept.lines = std::move(lines_);
+        || !std::equal(given.begin(), given.end(), lines.begin(), [](const room_line& a, const room_line& b) { return a.desc == b.desc; }))
+        orders.clear();
+    cursor = &w;
+    fill = w.fill_number();
+    lines = std::move(given);
+}
+
+std::vector<value> f_roomres::room_picture::values_of(const room_line& line, const db::table_def& def)
+{
+    if (!rows_of || rows_def != &def) {
+        rows_of.emplace(def);
+        rows_def = &def;
+    }
+    std::vector<value> v = rows_of->of(line);
+    const std::vector<db::field_def>& fields = def.fields();
+    for (size_t f = 0; f < v.size() && f < fields.size(); ++f)
+        if (!fields[f].conforms(v[f]))
+            v[f] = fields[f].conform(v[f]);
+    return v;
 }
 
 bool f_roomres::picture_holds_fill(const db::cursor& w) const
@@ -1267,6 +1544,10 @@ bool f_roomres::picture_holds_fill(const db::cursor& w) const
 
 const std::vector<long long>* f_roomres::filled_order(const QString& tag)
 {
+    // the picture's rooms stand in the places of the fill the orders were read from
+    if (pictured())
+        if (const auto it = picture_->orders.find(tag.toLower()); it != picture_->orders.end())
+            return &it->second;
     db::cursor& w = w_roomres();
     // a rank moves its row in the "bed" and "building" orders
     if (!picture_holds_fill(w) || ranks_clear_on_ != &w)
@@ -1294,18 +1575,8 @@ const std::vector<value>* f_roomres::filled_values(const db::cursor& w, long lon
     if (p.lines[i].own)
         return nullptr;
     std::vector<value>& shown = p.shown[i];
-    if (shown.empty()) {
-        if (!p.rows_of || p.rows_def != &w.def()) {
-            p.rows_of.emplace(w.def());
-            p.rows_def = &w.def();
-        }
-        shown = p.rows_of->of(p.lines[i]);
-        // as the cursor stores them: texts padded or cut, numbers rounded
-        const std::vector<db::field_def>& fields = w.def().fields();
-        for (size_t f = 0; f < shown.size() && f < fields.size(); ++f)
-            if (!fields[f].conforms(shown[f]))
-                shown[f] = fields[f].conform(shown[f]);
-    }
+    if (shown.empty())
+        shown = p.values_of(p.lines[i], w.def());
     return &shown;
 }
 

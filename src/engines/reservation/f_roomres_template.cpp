@@ -189,8 +189,7 @@ void f_roomres::set_group(const QString& type, int gender)
 
 long long f_roomres::book_group(long long number, bool fill, bool split)
 {
-    db::cursor& w = w_roomres();
-    const long long free = w.number(QStringLiteral("free")).to_int();
+    const long long free = work().row().number(QStringLiteral("free")).to_int();
     if (number == free) {
         book();
         return 0;
@@ -216,10 +215,11 @@ long long f_roomres::book_group(long long number, bool fill, bool split)
 // row is reached once whatever order the cursor stood in; its order is put back.
 void f_roomres::reorderdel()
 {
-    db::cursor& w = w_roomres();
-    // Nothing to clear since the cursor's last fill or clearing: no walk.
-    if (ranks_clear_on_ == &w)
+    // Nothing to clear since the cursor's last fill or clearing: no walk (and the picture
+    // of the rooms stands).
+    if (ranks_clear_on_ == &room_cursor())
         return;
+    db::cursor& w = w_roomres();
     db::order_guard keep(w);
     w.set_order({});
     w.scan({}, [](db::cursor& c) {
