@@ -1583,7 +1583,7 @@ const std::vector<value>* f_roomres::filled_values(const db::cursor& w, long lon
 const value& f_roomres::room_row::filled(const QString& field) const
 {
     static const value none;
-    const int at = c_.field_index(field);
+    const int at = c_.index_of(field);   // a literal name found by its address, as the cursor finds it
     return at < 0 || size_t(at) >= filled_->size() ? none : (*filled_)[size_t(at)];
 }
 
