@@ -563,19 +563,21 @@ QString f_roomres::gridchild_descript(const QString& field, const QString& code)
 
 bool f_roomres::set_special()
 {
+    // the series' names made once: each rebuild asks them twice
+    static const engines::common::field_series b("b", 6), r("r", 6), n("n", 6), rtr("rtr", 15);
     db::cursor& p = ctx_.s_reser_p();
     bedsfocus = p.number(QStringLiteral("beds"));
     for (int k = 0; k < 6; ++k)
-        bfocus[size_t(k)] = p.number(QStringLiteral("b%1").arg(k + 1));
+        bfocus[size_t(k)] = p.number(b[k + 1]);
     specialbed = true;
-    for (int n = 1; n <= 15 && specialbed; ++n)
-        specialbed = p.number(QStringLiteral("rtr%1").arg(n)).is_zero();
+    for (int t = 1; t <= 15 && specialbed; ++t)
+        specialbed = p.number(rtr[t]).is_zero();
     if (!k_house()) {
         specialnumber = p.number(QStringLiteral("number")).is_zero();
     } else {
         specialnumber = p.number(QStringLiteral("bedsbooked")) >= p.number(QStringLiteral("number"));
         for (int k = 1; k <= 6 && specialnumber; ++k)
-            specialnumber = p.number(QStringLiteral("r%1").arg(k)) >= p.number(QStringLiteral("n%1").arg(k));
+            specialnumber = p.number(r[k]) >= p.number(n[k]);
     }
     return true;
 }
