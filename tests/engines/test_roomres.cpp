@@ -1143,17 +1143,36 @@ private slots:
             QCOMPARE(d.pv("d12r"), QStringLiteral("0"));
         }
 
-        // Allowed room types; a booked type for the bookings.
-        desk d;
-        d.campus();
-        d.stay(2, 3);
-        d.open();
-        QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 3}, {}, QString(), false, {QStringLiteral("2")}, std::nullopt, QStringLiteral("5")));
-        QCOMPARE(d.booked(), QStringLiteral("A1X2:2,A1Y2:1"));
-        QCOMPARE(d.rr->rtypeused, QStringLiteral("5"));
-        QCOMPARE(d.c("s_reser_p").get(QStringLiteral("rt_name")).text().trimmed(), QStringLiteral("#SYSTEM#_EMPTY"));
-        d.c("s_reser_hq").go_top();
-        QCOMPARE(d.c("s_reser_hq").get(QStringLiteral("rtypeused")).text().trimmed(), QStringLiteral("5"));
+        // Allowed room types; a booked type for the bookings. Under a picture_scope (twice,
+        // the second on a fill the cursor is given at the scope's end) the other types are
+        // taken out of the picture as the cursor's rows are marked deleted.
+        QString cursor_left;
+        for (const bool pictured : {false, true}) {
+            desk d;
+            d.campus();
+            d.stay(2, 3);
+            d.open();
+            {
+                std::optional<f_roomres::picture_scope> picture;
+                if (pictured)
+                    picture.emplace(*d.rr);
+                for (int run = 0; run < (pictured ? 2 : 1); ++run) {
+                    if (run > 0)
+                        d.rr->cmd_del();
+                    QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 3}, {}, QString(), false, {QStringLiteral("2")}, std::nullopt,
+                                          QStringLiteral("5")));
+                    QCOMPARE(d.booked(), QStringLiteral("A1X2:2,A1Y2:1"));
+                }
+            }
+            QCOMPARE(d.rr->rtypeused, QStringLiteral("5"));
+            QCOMPARE(d.c("s_reser_p").get(QStringLiteral("rt_name")).text().trimmed(), QStringLiteral("#SYSTEM#_EMPTY"));
+            d.c("s_reser_hq").go_top();
+            QCOMPARE(d.c("s_reser_hq").get(QStringLiteral("rtypeused")).text().trimmed(), QStringLiteral("5"));
+            const QString left = d.room_cursor_state();
+            if (pictured)
+                QCOMPARE(left, cursor_left);
+            cursor_left = left;
+        }
     }
 
     // Which rooms the strategies choose, in which order, with how many beds.

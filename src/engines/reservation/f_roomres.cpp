@@ -281,6 +281,7 @@ struct f_roomres::room_picture {
         bool on = false, unwritten = false;
         std::vector<room_line> lines;
         std::vector<std::vector<value>> given, now;
+        std::vector<char> out;   // rows taken out (a caller's type limit)
         QString tag;
         long long at = 0;
     };
@@ -315,6 +316,7 @@ struct f_roomres::room_picture {
                     work.given[i].clear();
         work.lines = std::move(lines);
         work.now.assign(n, {});
+        work.out.assign(n, 0);
         work.unwritten = unwritten;
         work.on = true;
         work.at = 0;
@@ -452,6 +454,11 @@ void f_roomres::write_picture()
             }
         k.now[i].clear();
     }
+    for (size_t i = 0; i < k.out.size(); ++i)
+        if (k.out[i]) {
+            w.go_record(static_cast<long long>(i + 1));
+            w.mark_deleted();
+        }
     stand(k.tag, k.at);
 }
 
@@ -476,19 +483,34 @@ void f_roomres::stand(const QString& tag, long long recno)
 void f_roomres::go_top()
 {
     if (pictured()) {
-        const auto it = picture_->orders.find(picture_->work.tag.toLower());
+        room_picture::working& k = picture_->work;
+        const auto it = picture_->orders.find(k.tag.toLower());
         if (it != picture_->orders.end()) {
-            picture_->work.at = it->second.empty() ? 0 : it->second.front();
+            const auto top = std::find_if(it->second.begin(), it->second.end(), [&](long long r) { return !k.out[size_t(r - 1)]; });
+            k.at = top == it->second.end() ? 0 : *top;
             return;
         }
     }
     w_roomres().go_top();
 }
 
+void f_roomres::take_out_of_picture(const room_condition& cond)
+{
+    room_picture& p = *picture_;
+    const QString room = QStringLiteral("room");
+    for (long long r : p.orders.at(room)) {
+        const size_t i = size_t(r - 1);
+        if (!p.work.out[i] && cond(room_row(*w_, p.row_values(i, w_->def()))))
+            p.work.out[i] = 1;
+    }
+    stand(room, 0);
+    go_top();
+}
+
 bool f_roomres::filled_row_passes(long long recno, const room_condition& cond)
 {
     if (pictured())
-        return cond(room_row(*w_, picture_->row_values(size_t(recno - 1), w_->def())));
+        return !picture_->work.out[size_t(recno - 1)] && cond(room_row(*w_, picture_->row_values(size_t(recno - 1), w_->def())));
     db::cursor& w = w_roomres();
     if (const std::vector<xbase::value>* filled = filled_values(w, recno))
         return cond(room_row(w, *filled));

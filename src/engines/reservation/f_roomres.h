@@ -483,6 +483,9 @@ private:
     void on_row(long long recno);
     // The top of the order stood in.
     void go_top();
+    // The picture's rows that meet `cond` taken out, as the cursor's rows are marked deleted,
+    // the walk at the top of the room order as the cursor's marking leaves it.
+    void take_out_of_picture(const room_condition& cond);
     // The orders whose keys no booking changes ("bed", "building", "room").
     static bool steady_order(const QString& tag);
     void add_pairs(int type_index, long long d);

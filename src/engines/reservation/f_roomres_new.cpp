@@ -186,8 +186,13 @@ void f_roomres::rebuild()
     set_special();
     if (allowed_types_.isEmpty())
         return;
+    const room_condition other_type = [&](const room_row& c) { return !allowed_types_.contains(c.text(QStringLiteral("rtype")).trimmed()); };
+    if (pictured()) {
+        take_out_of_picture(other_type);
+        return;
+    }
     db::cursor& w = w_roomres();
-    for (long long r : rows(QStringLiteral("room"), [&](const room_row& c) { return !allowed_types_.contains(c.text(QStringLiteral("rtype")).trimmed()); })) {
+    for (long long r : rows(QStringLiteral("room"), other_type)) {
         w.go_record(r);
         w.mark_deleted();
     }
