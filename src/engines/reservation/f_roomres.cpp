@@ -518,6 +518,16 @@ bool f_roomres::filled_row_passes(long long recno, const room_condition& cond)
     return !w.is_deleted() && cond(w);
 }
 
+bool f_roomres::stands_on(const room_condition& cond)
+{
+    if (pictured()) {
+        const long long at = picture_->work.at;
+        return at > 0 && !picture_->work.out[size_t(at - 1)] && cond(room_row(*w_, picture_->row_values(size_t(at - 1), w_->def())));
+    }
+    db::cursor& w = w_roomres();
+    return !w.is_deleted() && cond(w);
+}
+
 void f_roomres::on_row(long long recno)
 {
     if (pictured())
@@ -1637,7 +1647,8 @@ bool f_roomres::room_row::logical(const QString& field) const
 
 std::optional<long long> f_roomres::filled_row_of(const QString& number)
 {
-    db::cursor& w = w_roomres();
+    // the picture's rooms stand in the places of the fill the cursor holds
+    db::cursor& w = pictured() ? *w_ : w_roomres();
     room_picture* p = picture_.get();
     if (!p || p->cursor != &w || p->fill == 0 || p->fill != w.fill_number() || w.reccount() != static_cast<long long>(p->lines.size()))
         return std::nullopt;

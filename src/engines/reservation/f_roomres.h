@@ -480,6 +480,8 @@ private:
     // Row `recno` of a filled order meets `cond`: in the picture, on the fill's values, or on
     // the cursor (which then stands there).
     bool filled_row_passes(long long recno, const room_condition& cond);
+    // The row stood on is in the walk (not taken out) and meets `cond`.
+    bool stands_on(const room_condition& cond);
     void on_row(long long recno);
     // The top of the order stood in.
     void go_top();

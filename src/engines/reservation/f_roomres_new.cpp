@@ -311,15 +311,12 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
                 count = book_group(count, fill, false);
             });
         } else {
-            const QString number = e.left(6);
-            db::cursor& w = w_roomres();
-            const std::vector<long long>& candidates = rows_of(number);
-            if (w.order().compare(QLatin1String("room"), Qt::CaseInsensitive) != 0)
-                w.set_order(QStringLiteral("room"));
+            const std::vector<long long>& candidates = rows_of(e.left(6));
             past_end = true;
             for (long long r : candidates) {
-                on_row(r);
-                if (!w.is_deleted() && available(w) && empty(w)) {  // a fill's row taken out since: not walked
+                stand(QStringLiteral("room"), r);
+                // a fill's row taken out since is not walked
+                if (stands_on([](const room_row& c) { return available(c) && empty(c); })) {
                     past_end = false;
                     group = grp;
                     count = book_group(count, fill, true);
@@ -328,8 +325,8 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
             }
         }
     }
-    if (past_end && w_roomres().go_bottom())
-        w_roomres().skip(1);
+    if (past_end)
+        stand(QStringLiteral("room"), 0);
     return count;
 }
 
