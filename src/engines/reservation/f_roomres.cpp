@@ -282,6 +282,7 @@ struct f_roomres::room_picture {
         std::vector<room_line> lines;
         std::vector<std::vector<value>> given, now;
         std::vector<char> out;   // rows taken out (a caller's type limit)
+        std::map<QString, std::vector<long long>> ranked;   // the orders with ranks given
         QString tag;
         long long at = 0;
     };
@@ -482,16 +483,102 @@ void f_roomres::stand(const QString& tag, long long recno)
 
 void f_roomres::go_top()
 {
-    if (pictured()) {
-        room_picture::working& k = picture_->work;
-        const auto it = picture_->orders.find(k.tag.toLower());
-        if (it != picture_->orders.end()) {
-            const auto top = std::find_if(it->second.begin(), it->second.end(), [&](long long r) { return !k.out[size_t(r - 1)]; });
-            k.at = top == it->second.end() ? 0 : *top;
+    if (pictured())
+        if (const std::vector<long long>* o = picture_order(picture_->work.tag)) {
+            room_picture::working& k = picture_->work;
+            const auto top = std::find_if(o->begin(), o->end(), [&](long long r) { return !k.out[size_t(r - 1)]; });
+            k.at = top == o->end() ? 0 : *top;
             return;
         }
-    }
     w_roomres().go_top();
+}
+
+const std::vector<long long>* f_roomres::picture_order(const QString& tag)
+{
+    const QString t = tag.toLower();
+    const auto it = picture_->orders.find(t);
+    if (it == picture_->orders.end())
+        return nullptr;
+    if (ranks_clear_on_ == w_ || t == u"room")
+        return &it->second;
+    // The tags order by their parts: the rooms of one place ("building": building, floor,
+    // corridor) or one size ("bed") stand together in the order without ranks, and a rank
+    // comes before the rest of the key, so each such run is ordered by its rows' ranks,
+    // rows of one rank as they stood.
+    const bool by_place = t == u"building";
+    const auto run_of = [&](long long r) {
+        const room_row row = picture_row(r);
+        return by_place ? QStringList{row.text(QStringLiteral("building")), row.text(QStringLiteral("floor")), row.text(QStringLiteral("corridor"))}
+                        : QStringList{row.number(QStringLiteral("bed")).to_qstring()};
+    };
+    std::vector<long long> order = it->second;
+    std::vector<QString> rank(order.size() + 1);
+    for (long long r : order)
+        rank[size_t(r)] = picture_row(r).text(QStringLiteral("rorder"));
+    for (auto from = order.begin(); from != order.end();) {
+        const QStringList run = run_of(*from);
+        auto to = std::find_if(from + 1, order.end(), [&](long long r) { return run_of(r) != run; });
+        std::stable_sort(from, to, [&](long long a, long long b) { return rank[size_t(a)] < rank[size_t(b)]; });
+        from = to;
+    }
+    return &(picture_->work.ranked[t] = std::move(order));
+}
+
+f_roomres::room_row f_roomres::picture_row(long long recno)
+{
+    return room_row(*w_, picture_->row_values(size_t(recno - 1), w_->def()));
+}
+
+void f_roomres::put_on_picture(long long recno, const QString& field, const value& v)
+{
+    work_row(*w_, &picture_->row_to_write(size_t(recno - 1), w_->def())).put(w_->index_of(field), v);
+}
+
+void f_roomres::clear_picture_ranks()
+{
+    const QString rorder = QStringLiteral("rorder");
+    for (long long r = 1; r <= static_cast<long long>(picture_->work.lines.size()); ++r)
+        if (!picture_->work.out[size_t(r - 1)] && !picture_row(r).text(rorder).trimmed().isEmpty())
+            put_on_picture(r, rorder, QString());
+    ranks_clear_on_ = w_;
+}
+
+void f_roomres::rank_picture_rooms(const QStringList& rooms)
+{
+    const auto item_of = [](const QString& room) { return xbase::padr(room.trimmed(), template_entry_width); };
+    QHash<QString, long long> first;   // item -> record, -1 while none passed
+    for (const QString& r : rooms)
+        first.insert(item_of(r), -1);
+    for (long long r : picture_->orders.at(QStringLiteral("room"))) {
+        if (picture_->work.out[size_t(r - 1)])
+            continue;
+        const room_row row = picture_row(r);
+        const auto it = first.find(row.text(QStringLiteral("room")).left(template_entry_width));
+        if (it != first.end() && it.value() < 0 && (!filter || filter(row)))
+            it.value() = r;
+    }
+    for (int i = 0; i < rooms.size(); ++i) {
+        const long long r = first.value(item_of(rooms[i]), -1);
+        if (r < 0)
+            continue;
+        picture_->work.at = r;
+        ranks_clear_on_ = nullptr;
+        put_on_picture(r, QStringLiteral("rorder"), rank_text(i + 1));
+    }
+}
+
+void f_roomres::rank_picture_types(const QStringList& types)
+{
+    ranks_clear_on_ = nullptr;
+    for (int i = 0; i < types.size(); ++i) {
+        const QString item = types[i].trimmed();
+        if (item.isEmpty() || item[0] < u'1')
+            continue;
+        const QString type = item.left(1);
+        for (long long r = 1; r <= static_cast<long long>(picture_->work.lines.size()); ++r)
+            if (!picture_->work.out[size_t(r - 1)] && picture_row(r).text(QStringLiteral("rtype")) == type)
+                put_on_picture(r, QStringLiteral("rorder"), rank_text(i + 1));
+    }
 }
 
 void f_roomres::take_out_of_picture(const room_condition& cond)
@@ -1580,8 +1667,8 @@ const std::vector<long long>* f_roomres::filled_order(const QString& tag)
 {
     // the picture's rooms stand in the places of the fill the orders were read from
     if (pictured())
-        if (const auto it = picture_->orders.find(tag.toLower()); it != picture_->orders.end())
-            return &it->second;
+        if (const std::vector<long long>* o = picture_order(tag))
+            return o;
     db::cursor& w = w_roomres();
     // a rank moves its row in the "bed" and "building" orders
     if (!picture_holds_fill(w) || ranks_clear_on_ != &w)

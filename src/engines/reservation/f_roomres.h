@@ -485,6 +485,18 @@ private:
     void on_row(long long recno);
     // The top of the order stood in.
     void go_top();
+    // The order `tag` of the picture's rows ("bed", "building", "room"), the ranks given in
+    // it placed as the cursor's tags place them; null when the picture does not know it.
+    const std::vector<long long>* picture_order(const QString& tag);
+    // The picture's row `recno` as a condition reads it, and one of its fields written.
+    room_row picture_row(long long recno);
+    void put_on_picture(long long recno, const QString& field, const xbase::value& v);
+    // The ranks cleared, given to the listed rooms or to the listed types, on the picture.
+    // A rank as the "rorder" field holds it: the list position, three digits.
+    static QString rank_text(int position);
+    void clear_picture_ranks();
+    void rank_picture_rooms(const QStringList& rooms);
+    void rank_picture_types(const QStringList& types);
     // The picture's rows that meet `cond` taken out, as the cursor's rows are marked deleted,
     // the walk at the top of the room order as the cursor's marking leaves it.
     void take_out_of_picture(const room_condition& cond);

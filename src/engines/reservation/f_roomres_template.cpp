@@ -21,9 +21,10 @@ namespace {
 const QString empty_template = QStringLiteral("#SYSTEM#_EMPTY");
 
 
-QString rank_text(int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); }
 
 }  // namespace
+
+QString f_roomres::rank_text(int position) { return QStringLiteral("%1").arg(position, 3, 10, QLatin1Char('0')); }
 
 bool f_roomres::template_check(QString& name)
 {
@@ -219,6 +220,10 @@ void f_roomres::reorderdel()
     // of the rooms stands).
     if (ranks_clear_on_ == &room_cursor())
         return;
+    if (pictured()) {
+        clear_picture_ranks();
+        return;
+    }
     db::cursor& w = w_roomres();
     db::order_guard keep(w);
     w.set_order({});
@@ -236,6 +241,10 @@ void f_roomres::reorderdel()
 void f_roomres::reorder(const QStringList& rooms)
 {
     reorderdel();
+    if (pictured()) {
+        rank_picture_rooms(rooms);
+        return;
+    }
     db::cursor& w = w_roomres();
     const auto item_of = [](const QString& room) { return xbase::padr(room.trimmed(), template_entry_width); };
     QHash<QString, long long> first;   // item -> record, -1 while none passed
@@ -264,6 +273,10 @@ void f_roomres::reorder(const QStringList& rooms)
 void f_roomres::reorderrtype(const QStringList& types)
 {
     reorderdel();
+    if (pictured()) {
+        rank_picture_types(types);
+        return;
+    }
     db::cursor& w = w_roomres();
     db::order_guard keep(w);
     w.set_order({});
