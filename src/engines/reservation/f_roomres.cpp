@@ -545,10 +545,9 @@ void f_roomres::clear_picture_ranks()
 
 void f_roomres::rank_picture_rooms(const QStringList& rooms)
 {
-    const auto item_of = [](const QString& room) { return xbase::padr(room.trimmed(), template_entry_width); };
     QHash<QString, long long> first;   // item -> record, -1 while none passed
     for (const QString& r : rooms)
-        first.insert(item_of(r), -1);
+        first.insert(listed_item(r), -1);
     for (long long r : picture_->orders.at(QStringLiteral("room"))) {
         if (picture_->work.out[size_t(r - 1)])
             continue;
@@ -558,7 +557,7 @@ void f_roomres::rank_picture_rooms(const QStringList& rooms)
             it.value() = r;
     }
     for (int i = 0; i < rooms.size(); ++i) {
-        const long long r = first.value(item_of(rooms[i]), -1);
+        const long long r = first.value(listed_item(rooms[i]), -1);
         if (r < 0)
             continue;
         picture_->work.at = r;
@@ -570,15 +569,10 @@ void f_roomres::rank_picture_rooms(const QStringList& rooms)
 void f_roomres::rank_picture_types(const QStringList& types)
 {
     ranks_clear_on_ = nullptr;
-    for (int i = 0; i < types.size(); ++i) {
-        const QString item = types[i].trimmed();
-        if (item.isEmpty() || item[0] < u'1')
-            continue;
-        const QString type = item.left(1);
+    for (const auto& [rank, type] : type_ranks(types))
         for (long long r = 1; r <= static_cast<long long>(picture_->work.lines.size()); ++r)
             if (!picture_->work.out[size_t(r - 1)] && picture_row(r).text(QStringLiteral("rtype")) == type)
-                put_on_picture(r, QStringLiteral("rorder"), rank_text(i + 1));
-    }
+                put_on_picture(r, QStringLiteral("rorder"), rank_text(rank));
 }
 
 void f_roomres::take_out_of_picture(const room_condition& cond)

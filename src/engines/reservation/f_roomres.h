@@ -462,9 +462,9 @@ private:
                   const std::function<void()>& step);
     // The rows of the cursor's last fill in the order `tag` ("bed", "building", "room": keys
     // no booking changes) as record numbers, while the cursor holds that fill with no row
-    // added and no rank given; null otherwise, and the caller walks the cursor. The order is
-    // read from the cursor once and kept while the fills give the same rooms, described
-    // alike, in the same places.
+    // added and no rank given, or the picture's rows in that order (picture_order); null
+    // otherwise, and the caller walks the cursor. The order is read from the cursor once and
+    // kept while the fills give the same rooms, described alike, in the same places.
     const std::vector<long long>* filled_order(const QString& tag);
     // The values the last fill gave row `recno`, as the cursor shows them, while nothing has
     // changed the row since (and it holds none of the path's own bookings); null otherwise.
@@ -494,6 +494,11 @@ private:
     // The ranks cleared, given to the listed rooms or to the listed types, on the picture.
     // A rank as the "rorder" field holds it: the list position, three digits.
     static QString rank_text(int position);
+    // The ranks a "*ORD" list gives: each item's position and its room type (an item not
+    // beginning with a type left out).
+    static std::vector<std::pair<int, QString>> type_ranks(const QStringList& types);
+    // A listed room's item as it names the rooms (their first six characters).
+    static QString listed_item(const QString& room);
     void clear_picture_ranks();
     void rank_picture_rooms(const QStringList& rooms);
     void rank_picture_types(const QStringList& types);

@@ -26,6 +26,19 @@ const QString empty_template = QStringLiteral("#SYSTEM#_EMPTY");
 
 QString f_roomres::rank_text(int position) { return QStringLiteral("%1").arg(position, 3, 10, QLatin1Char('0')); }
 
+std::vector<std::pair<int, QString>> f_roomres::type_ranks(const QStringList& types)
+{
+    std::vector<std::pair<int, QString>> out;
+    for (int i = 0; i < types.size(); ++i) {
+        const QString item = types[i].trimmed();
+        if (!item.isEmpty() && item[0] >= u'1')
+            out.emplace_back(i + 1, item.left(1));
+    }
+    return out;
+}
+
+QString f_roomres::listed_item(const QString& room) { return xbase::padr(room.trimmed(), template_entry_width); }
+
 bool f_roomres::template_check(QString& name)
 {
     db::session& s = ctx_.session();
@@ -246,10 +259,9 @@ void f_roomres::reorder(const QStringList& rooms)
         return;
     }
     db::cursor& w = w_roomres();
-    const auto item_of = [](const QString& room) { return xbase::padr(room.trimmed(), template_entry_width); };
     QHash<QString, long long> first;   // item -> record, -1 while none passed
     for (const QString& r : rooms)
-        first.insert(item_of(r), -1);
+        first.insert(listed_item(r), -1);
     {
         db::order_guard keep(w);
         w.set_order(QStringLiteral("room"));
@@ -261,7 +273,7 @@ void f_roomres::reorder(const QStringList& rooms)
         });
     }
     for (int i = 0; i < rooms.size(); ++i) {
-        const long long r = first.value(item_of(rooms[i]), -1);
+        const long long r = first.value(listed_item(rooms[i]), -1);
         if (r < 0)
             continue;
         w.go_record(r);
@@ -281,15 +293,10 @@ void f_roomres::reorderrtype(const QStringList& types)
     db::order_guard keep(w);
     w.set_order({});
     ranks_clear_on_ = nullptr;
-    for (int i = 0; i < types.size(); ++i) {
-        const QString item = types[i].trimmed();
-        if (item.isEmpty() || item[0] < u'1')
-            continue;
-        const QString type = item.left(1);
+    for (const auto& [rank, type] : type_ranks(types))
         w.scan([&](const db::cursor& c) { return c.text(QStringLiteral("rtype")) == type; },
                [&](db::cursor& c) {
-                   row_fields::put(c, QStringLiteral("rorder"), rank_text(i + 1));
+                   row_fields::put(c, QStringLiteral("rorder"), rank_text(rank));
                    return true;
                });
-    }
 }
