@@ -424,6 +424,9 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     // Every path rebuilt lies within the window: the stored bookings of the window are read
     // once for the run, only the buffers change between two rebuilds.
     const f_roomres::stored_period_scope period(*f_roomres_, start, end);
+    // Nobody looks at the room cursor during the piece: the rebuilds place on the engine's
+    // picture of the rooms, and the cursor is written once, as the piece's last step left it.
+    const f_roomres::picture_scope picture(*f_roomres_);
     if (callingform)
         callingform->position_house_row();
     long long n = 0;

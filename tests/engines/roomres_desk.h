@@ -165,6 +165,25 @@ struct desk {
         });
         return out.join(u',');
     }
+    // The room cursor as it stands: its order, the row stood on (or the end), the engine's
+    // position key, then every row's cells in record order, a deleted row marked.
+    QString room_cursor_state()
+    {
+        db::cursor& r = w();
+        QStringList out{r.order(), r.eof() ? QStringLiteral("end") : QString::number(r.recno()), rr->key};
+        r.set_show_deleted(true);
+        for (long long n = 1; n <= r.reccount(); ++n) {
+            r.go_record(n);
+            QStringList cells{r.is_deleted() ? QStringLiteral("*") : QString()};
+            for (const db::field_def& f : r.def().fields()) {
+                const xbase::value v = r.get(f.name);
+                cells << (v.is_logical() ? QString(v.logical() ? u'T' : u'F') : v.is_text() ? v.text() : num(v.number()));
+            }
+            out << cells.join(u'|');
+        }
+        r.set_show_deleted(false);
+        return out.join(u'\n');
+    }
     // The places (first `level` characters of the room numbers) the path's bookings are in.
     QString places(int level)
     {

@@ -3,6 +3,7 @@
 // path counters writetable keeps (as a property over random sequences), and the save that
 // refuses a bed booked twice by two workstations.
 #include <map>
+#include <optional>
 
 #include <QtTest>
 
@@ -1142,17 +1143,36 @@ private slots:
             QCOMPARE(d.pv("d12r"), QStringLiteral("0"));
         }
 
-        // Allowed room types; a booked type for the bookings.
-        desk d;
-        d.campus();
-        d.stay(2, 3);
-        d.open();
-        QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 3}, {}, QString(), false, {QStringLiteral("2")}, std::nullopt, QStringLiteral("5")));
-        QCOMPARE(d.booked(), QStringLiteral("A1X2:2,A1Y2:1"));
-        QCOMPARE(d.rr->rtypeused, QStringLiteral("5"));
-        QCOMPARE(d.c("s_reser_p").get(QStringLiteral("rt_name")).text().trimmed(), QStringLiteral("#SYSTEM#_EMPTY"));
-        d.c("s_reser_hq").go_top();
-        QCOMPARE(d.c("s_reser_hq").get(QStringLiteral("rtypeused")).text().trimmed(), QStringLiteral("5"));
+        // Allowed room types; a booked type for the bookings. Under a picture_scope (twice,
+        // the second on a fill the cursor is given at the scope's end) the other types are
+        // taken out of the picture as the cursor's rows are marked deleted.
+        QString cursor_left;
+        for (const bool pictured : {false, true}) {
+            desk d;
+            d.campus();
+            d.stay(2, 3);
+            d.open();
+            {
+                std::optional<f_roomres::picture_scope> picture;
+                if (pictured)
+                    picture.emplace(*d.rr);
+                for (int run = 0; run < (pictured ? 2 : 1); ++run) {
+                    if (run > 0)
+                        d.rr->cmd_del();
+                    QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 3}, {}, QString(), false, {QStringLiteral("2")}, std::nullopt,
+                                          QStringLiteral("5")));
+                    QCOMPARE(d.booked(), QStringLiteral("A1X2:2,A1Y2:1"));
+                }
+            }
+            QCOMPARE(d.rr->rtypeused, QStringLiteral("5"));
+            QCOMPARE(d.c("s_reser_p").get(QStringLiteral("rt_name")).text().trimmed(), QStringLiteral("#SYSTEM#_EMPTY"));
+            d.c("s_reser_hq").go_top();
+            QCOMPARE(d.c("s_reser_hq").get(QStringLiteral("rtypeused")).text().trimmed(), QStringLiteral("5"));
+            const QString left = d.room_cursor_state();
+            if (pictured)
+                QCOMPARE(left, cursor_left);
+            cursor_left = left;
+        }
     }
 
     // Which rooms the strategies choose, in which order, with how many beds.
@@ -1211,25 +1231,48 @@ private slots:
              {0, 0, 0, 0, 0, 0, 3}, {}, {{QStringLiteral("building"), QStringLiteral("A")}, {QStringLiteral("fillb"), true},
              {QStringLiteral("prefrtype"), QStringLiteral("*STOP")}}, false, "A1:2"},
         };
+        // Each case on the cursor, and again under a picture_scope, where the steps place on
+        // the engine's picture of the rooms: the first allocation on a fill the cursor holds,
+        // the second (after the first taken apart) on a fill the cursor is given only at the
+        // scope's end, or where a step reads the cursor itself (the listed rooms, the ranks).
+        // The picture decides as the cursor does and leaves the cursor as it would stand.
         for (const c& k : cases) {
-            desk d;
-            for (const r& x : k.rooms)
-                d.placed_room(QString::fromLatin1(x.room), x.beds, QString::fromLatin1(x.room).left(1), {}, {}, x.type);
-            int o = 0;
-            for (const QString& e : QString::fromLatin1(k.occupied).split(u',', Qt::SkipEmptyParts)) {
-                const QStringList p = e.split(u':');
-                d.other(QStringLiteral("O%1").arg(++o), p[0], p[1].toLatin1().constData(), arrival1, 1, {{QStringLiteral("sex"), p[2]}});
+            QString cursor_left;
+            for (const bool pictured : {false, true}) {
+                desk d;
+                for (const r& x : k.rooms)
+                    d.placed_room(QString::fromLatin1(x.room), x.beds, QString::fromLatin1(x.room).left(1), {}, {}, x.type);
+                int o = 0;
+                for (const QString& e : QString::fromLatin1(k.occupied).split(u',', Qt::SkipEmptyParts)) {
+                    const QStringList p = e.split(u':');
+                    d.other(QStringLiteral("O%1").arg(++o), p[0], p[1].toLatin1().constData(), arrival1, 1, {{QStringLiteral("sex"), p[2]}});
+                }
+                d.templ(QStringLiteral("T"), k.templ);
+                d.stay(1, k.n[6], {{QStringLiteral("split"), k.split}});
+                d.open();
+                std::array<decimal, 7> n;
+                for (size_t i = 0; i < 7; ++i)
+                    n[i] = decimal(k.n[i]);
+                const std::array<decimal, 3> pairs{decimal(k.pairs[0]), decimal(k.pairs[1]), decimal(k.pairs[2])};
+                const QString name = QString::fromLatin1(k.name) + (pictured ? QStringLiteral(" (picture)") : QString());
+                {
+                    std::optional<f_roomres::picture_scope> picture;
+                    if (pictured)
+                        picture.emplace(*d.rr);
+                    for (int run = 0; run < 2; ++run) {
+                        if (run > 0)
+                            d.rr->cmd_del();
+                        const bool ok = d.rr->cmd_new(n, pairs, QStringLiteral("T"));
+                        QVERIFY2(ok == k.ok, qPrintable(name));
+                        QVERIFY2(d.booked() == QString::fromLatin1(k.want), qPrintable(name + u' ' + d.booked()));
+                        QVERIFY2(d.counters_true(), qPrintable(name));
+                    }
+                }
+                const QString left = d.room_cursor_state();
+                if (pictured)
+                    QVERIFY2(left == cursor_left, qPrintable(name + u'\n' + left + QStringLiteral("\nagainst\n") + cursor_left));
+                cursor_left = left;
             }
-            d.templ(QStringLiteral("T"), k.templ);
-            d.stay(1, k.n[6], {{QStringLiteral("split"), k.split}});
-            d.open();
-            std::array<decimal, 7> n;
-            for (size_t i = 0; i < 7; ++i)
-                n[i] = decimal(k.n[i]);
-            const bool ok = d.rr->cmd_new(n, {decimal(k.pairs[0]), decimal(k.pairs[1]), decimal(k.pairs[2])}, QStringLiteral("T"));
-            QVERIFY2(ok == k.ok, k.name);
-            QVERIFY2(d.booked() == QString::fromLatin1(k.want), qPrintable(QString::fromLatin1(k.name) + u' ' + d.booked()));
-            QVERIFY2(d.counters_true(), k.name);
         }
     }
 

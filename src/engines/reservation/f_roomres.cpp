@@ -265,6 +265,63 @@ struct f_roomres::room_picture {
     // when a number has two rows.
     std::optional<QHash<QString, long long>> numbers;
     bool numbers_unique = true;
+    // Into the cursor: the rooms that differ from `lines` alone while the cursor holds that
+    // fill, else all of them; `lines` become these.
+    void write(db::cursor& w, std::vector<room_line> given);
+    // The values `line` gives its row, as the cursor stores them (texts padded or cut,
+    // numbers rounded).
+    std::vector<value> values_of(const room_line& line, const db::table_def& def);
+
+    // Under a picture_scope, the picture the steps work on (`on`): the fill's lines, which the
+    // cursor does not hold yet while `unwritten` (it holds `lines`, an earlier fill of the same
+    // rooms in the same places), each row's values as the fill gave them (made when first
+    // read) and as the steps left them (empty: untouched), and the row stood on in the order
+    // `tag` (0: past its end).
+    struct working {
+        bool on = false, unwritten = false;
+        std::vector<room_line> lines;
+        std::vector<std::vector<value>> given, now;
+        std::vector<char> out;   // rows taken out (a caller's type limit)
+        std::map<QString, std::vector<long long>> ranked;   // the orders with ranks given
+        QString tag;
+        long long at = 0;
+    };
+    working work;
+    const std::vector<value>& given_row(size_t i, const db::table_def& def)
+    {
+        if (work.given[i].empty())
+            work.given[i] = values_of(work.lines[i], def);
+        return work.given[i];
+    }
+    // Row i as it stands, and as the steps write it.
+    const std::vector<value>& row_values(size_t i, const db::table_def& def)
+    {
+        return work.now[i].empty() ? given_row(i, def) : work.now[i];
+    }
+    std::vector<value>& row_to_write(size_t i, const db::table_def& def)
+    {
+        if (work.now[i].empty())
+            work.now[i] = given_row(i, def);
+        return work.now[i];
+    }
+    // The steps work on `lines` from here (the fill's values made again where a line differs
+    // from the picture's last fill).
+    void begin_work(std::vector<room_line> lines, bool unwritten)
+    {
+        const size_t n = lines.size();
+        if (work.lines.size() != n)
+            work.given.assign(n, {});
+        else
+            for (size_t i = 0; i < n; ++i)
+                if (!(lines[i] == work.lines[i]))
+                    work.given[i].clear();
+        work.lines = std::move(lines);
+        work.now.assign(n, {});
+        work.out.assign(n, 0);
+        work.unwritten = unwritten;
+        work.on = true;
+        work.at = 0;
+    }
 };
 
 // The house's rooms as room_lines::read_rooms builds on them: each room's line with its
@@ -321,7 +378,7 @@ f_roomres::waiting_reservations& f_roomres::waiting()
     return *waiting_;
 }
 
-db::cursor& f_roomres::w_roomres()
+db::cursor& f_roomres::room_cursor()
 {
     // a run of beds found it open as it began
     if (bed_run_ && w_)
@@ -330,6 +387,282 @@ db::cursor& f_roomres::w_roomres()
         w_ = &ctx_.session().at(alias_w);
     return *w_;
 }
+
+db::cursor& f_roomres::w_roomres()
+{
+    db::cursor& w = room_cursor();
+    if (pictured())
+        write_picture();
+    return w;
+}
+
+// --- the picture of the rooms ------------------------------------------------------------
+
+f_roomres::picture_scope::picture_scope(f_roomres& e)
+    : e_(e), outer_(!e.picturing_), exceptions_(std::uncaught_exceptions())
+{
+    e.picturing_ = true;
+}
+
+f_roomres::picture_scope::~picture_scope() noexcept(false)
+{
+    if (!outer_)
+        return;
+    const bool write = e_.pictured() && std::uncaught_exceptions() == exceptions_;
+    e_.picturing_ = false;
+    if (write)
+        e_.write_picture();
+    else if (e_.picture_)
+        e_.picture_->work.on = false;   // left by an exception: the cursor holds what its fill gave
+}
+
+bool f_roomres::pictured() const
+{
+    // the picture's cursor is open while the events followed tell no closing
+    return picturing_ && picture_ && picture_->work.on && picture_->changed->cursor == w_;
+}
+
+bool f_roomres::steady_order(const QString& tag)
+{
+    static const char* const steady[] = {"bed", "building", "room"};
+    return std::any_of(std::begin(steady), std::end(steady),
+                       [&](const char* o) { return tag.compare(QLatin1String(o), Qt::CaseInsensitive) == 0; });
+}
+
+void f_roomres::write_picture()
+{
+    room_picture& p = *picture_;
+    room_picture::working& k = p.work;
+    k.on = false;
+    db::cursor& w = room_cursor();
+    if (k.unwritten) {
+        p.write(w, k.lines);
+        k.unwritten = false;
+    }
+    // the steps' values, field by field as they wrote them
+    const db::table_def& def = w.def();
+    for (size_t i = 0; i < k.now.size(); ++i) {
+        if (k.now[i].empty())
+            continue;
+        const std::vector<value>& given = p.given_row(i, def);
+        bool on = false;
+        for (size_t f = 0; f < given.size(); ++f)
+            if (!(k.now[i][f] == given[f])) {
+                if (!on)
+                    w.go_record(static_cast<long long>(i + 1));
+                on = true;
+                row_fields::put(w, int(f), k.now[i][f]);
+            }
+        k.now[i].clear();
+    }
+    for (size_t i = 0; i < k.out.size(); ++i)
+        if (k.out[i]) {
+            w.go_record(static_cast<long long>(i + 1));
+            w.mark_deleted();
+        }
+    stand(k.tag, k.at);
+}
+
+void f_roomres::stand(const QString& tag, long long recno)
+{
+    if (pictured()) {
+        picture_->work.tag = tag;
+        picture_->work.at = recno;
+        return;
+    }
+    db::cursor& w = w_roomres();
+    if (w.order().compare(tag, Qt::CaseInsensitive) != 0)
+        w.set_order(tag);
+    if (recno > 0) {
+        if (w.recno() != recno)
+            w.go_record(recno);
+    } else if (w.go_bottom()) {
+        w.skip(1);
+    }
+}
+
+void f_roomres::go_top()
+{
+    if (pictured())
+        if (const std::vector<long long>* o = picture_order(picture_->work.tag)) {
+            room_picture::working& k = picture_->work;
+            const auto top = std::find_if(o->begin(), o->end(), [&](long long r) { return !k.out[size_t(r - 1)]; });
+            k.at = top == o->end() ? 0 : *top;
+            return;
+        }
+    w_roomres().go_top();
+}
+
+const std::vector<long long>* f_roomres::picture_order(const QString& tag)
+{
+    const QString t = tag.toLower();
+    const auto it = picture_->orders.find(t);
+    if (it == picture_->orders.end())
+        return nullptr;
+    if (ranks_clear_on_ == w_ || t == u"room")
+        return &it->second;
+    // The tags order by their parts: the rooms of one place ("building": building, floor,
+    // corridor) or one size ("bed") stand together in the order without ranks, and a rank
+    // comes before the rest of the key, so each such run is ordered by its rows' ranks,
+    // rows of one rank as they stood.
+    const bool by_place = t == u"building";
+    const auto run_of = [&](long long r) {
+        const room_row row = picture_row(r);
+        return by_place ? QStringList{row.text(QStringLiteral("building")), row.text(QStringLiteral("floor")), row.text(QStringLiteral("corridor"))}
+                        : QStringList{row.number(QStringLiteral("bed")).to_qstring()};
+    };
+    std::vector<long long> order = it->second;
+    std::vector<QString> rank(order.size() + 1);
+    for (long long r : order)
+        rank[size_t(r)] = picture_row(r).text(QStringLiteral("rorder"));
+    for (auto from = order.begin(); from != order.end();) {
+        const QStringList run = run_of(*from);
+        auto to = std::find_if(from + 1, order.end(), [&](long long r) { return run_of(r) != run; });
+        std::stable_sort(from, to, [&](long long a, long long b) { return rank[size_t(a)] < rank[size_t(b)]; });
+        from = to;
+    }
+    return &(picture_->work.ranked[t] = std::move(order));
+}
+
+f_roomres::room_row f_roomres::picture_row(long long recno)
+{
+    return room_row(*w_, picture_->row_values(size_t(recno - 1), w_->def()));
+}
+
+void f_roomres::put_on_picture(long long recno, const QString& field, const value& v)
+{
+    work_row(*w_, &picture_->row_to_write(size_t(recno - 1), w_->def())).put(w_->index_of(field), v);
+}
+
+void f_roomres::clear_picture_ranks()
+{
+    const QString rorder = QStringLiteral("rorder");
+    for (long long r = 1; r <= static_cast<long long>(picture_->work.lines.size()); ++r)
+        if (!picture_->work.out[size_t(r - 1)] && !picture_row(r).text(rorder).trimmed().isEmpty())
+            put_on_picture(r, rorder, QString());
+    ranks_clear_on_ = w_;
+}
+
+void f_roomres::rank_picture_rooms(const QStringList& rooms)
+{
+    QHash<QString, long long> first;   // item -> record, -1 while none passed
+    for (const QString& r : rooms)
+        first.insert(listed_item(r), -1);
+    for (long long r : picture_->orders.at(QStringLiteral("room"))) {
+        if (picture_->work.out[size_t(r - 1)])
+            continue;
+        const room_row row = picture_row(r);
+        const auto it = first.find(row.text(QStringLiteral("room")).left(template_entry_width));
+        if (it != first.end() && it.value() < 0 && (!filter || filter(row)))
+            it.value() = r;
+    }
+    for (int i = 0; i < rooms.size(); ++i) {
+        const long long r = first.value(listed_item(rooms[i]), -1);
+        if (r < 0)
+            continue;
+        picture_->work.at = r;
+        ranks_clear_on_ = nullptr;
+        put_on_picture(r, QStringLiteral("rorder"), rank_text(i + 1));
+    }
+}
+
+void f_roomres::rank_picture_types(const QStringList& types)
+{
+    ranks_clear_on_ = nullptr;
+    for (const auto& [rank, type] : type_ranks(types))
+        for (long long r = 1; r <= static_cast<long long>(picture_->work.lines.size()); ++r)
+            if (!picture_->work.out[size_t(r - 1)] && picture_row(r).text(QStringLiteral("rtype")) == type)
+                put_on_picture(r, QStringLiteral("rorder"), rank_text(rank));
+}
+
+void f_roomres::take_out_of_picture(const room_condition& cond)
+{
+    room_picture& p = *picture_;
+    const QString room = QStringLiteral("room");
+    for (long long r : p.orders.at(room)) {
+        const size_t i = size_t(r - 1);
+        if (!p.work.out[i] && cond(room_row(*w_, p.row_values(i, w_->def()))))
+            p.work.out[i] = 1;
+    }
+    stand(room, 0);
+    go_top();
+}
+
+bool f_roomres::filled_row_passes(long long recno, const room_condition& cond)
+{
+    if (pictured())
+        return !picture_->work.out[size_t(recno - 1)] && cond(room_row(*w_, picture_->row_values(size_t(recno - 1), w_->def())));
+    db::cursor& w = w_roomres();
+    if (const std::vector<xbase::value>* filled = filled_values(w, recno))
+        return cond(room_row(w, *filled));
+    on_row(recno);
+    return !w.is_deleted() && cond(w);
+}
+
+bool f_roomres::stands_on(const room_condition& cond)
+{
+    if (pictured()) {
+        const long long at = picture_->work.at;
+        return at > 0 && !picture_->work.out[size_t(at - 1)] && cond(room_row(*w_, picture_->row_values(size_t(at - 1), w_->def())));
+    }
+    db::cursor& w = w_roomres();
+    return !w.is_deleted() && cond(w);
+}
+
+void f_roomres::on_row(long long recno)
+{
+    if (pictured())
+        picture_->work.at = recno;
+    else
+        w_roomres().go_record(recno);
+}
+
+f_roomres::work_row f_roomres::work()
+{
+    if (pictured() && picture_->work.at <= 0)
+        write_picture();   // past the end: the cursor's row, as it would refuse it
+    if (!pictured())
+        return work_row(room_cursor(), nullptr);
+    return work_row(*w_, &picture_->row_to_write(size_t(picture_->work.at - 1), w_->def()));
+}
+
+xbase::decimal f_roomres::work_row::number(int field) const
+{
+    if (!pictured_)
+        return c_.number(field);
+    const value& v = (*pictured_)[size_t(field)];
+    return v.is_numeric() ? v.number() : decimal();
+}
+
+QString f_roomres::work_row::text(int field) const
+{
+    if (!pictured_)
+        return c_.text(field);
+    const value& v = (*pictured_)[size_t(field)];
+    return v.is_text() ? v.text() : QString();
+}
+
+bool f_roomres::work_row::logical(int field) const
+{
+    if (!pictured_)
+        return c_.logical(field);
+    const value& v = (*pictured_)[size_t(field)];
+    return v.is_logical() && v.logical();
+}
+
+bool f_roomres::work_row::put(int field, const value& v)
+{
+    if (!pictured_)
+        return row_fields::put(c_, field, v);
+    value conformed = c_.def().field(field).conform(v, alias_w);
+    value& held = (*pictured_)[size_t(field)];
+    if (held == conformed)
+        return false;
+    held = std::move(conformed);
+    return true;
+}
+
+f_roomres::room_row f_roomres::work_row::row() const { return pictured_ ? room_row(c_, *pictured_) : room_row(c_); }
 
 db::cursor& f_roomres::room_bookings() { return ctx_.s_reser_hq(); }
 
@@ -343,19 +676,21 @@ QString f_roomres::gridchild_descript(const QString& field, const QString& code)
 
 bool f_roomres::set_special()
 {
+    // the series' names made once: each rebuild asks them twice
+    static const engines::common::field_series b("b", 6), r("r", 6), n("n", 6), rtr("rtr", 15);
     db::cursor& p = ctx_.s_reser_p();
     bedsfocus = p.number(QStringLiteral("beds"));
     for (int k = 0; k < 6; ++k)
-        bfocus[size_t(k)] = p.number(QStringLiteral("b%1").arg(k + 1));
+        bfocus[size_t(k)] = p.number(b[k + 1]);
     specialbed = true;
-    for (int n = 1; n <= 15 && specialbed; ++n)
-        specialbed = p.number(QStringLiteral("rtr%1").arg(n)).is_zero();
+    for (int t = 1; t <= 15 && specialbed; ++t)
+        specialbed = p.number(rtr[t]).is_zero();
     if (!k_house()) {
         specialnumber = p.number(QStringLiteral("number")).is_zero();
     } else {
         specialnumber = p.number(QStringLiteral("bedsbooked")) >= p.number(QStringLiteral("number"));
         for (int k = 1; k <= 6 && specialnumber; ++k)
-            specialnumber = p.number(QStringLiteral("r%1").arg(k)) >= p.number(QStringLiteral("n%1").arg(k));
+            specialnumber = p.number(r[k]) >= p.number(n[k]);
     }
     return true;
 }
@@ -371,6 +706,10 @@ public:
     // Into the cursor: the rooms that differ from `kept` alone while the cursor holds that
     // fill, else all of them; `kept` becomes this fill.
     void fill(db::cursor& w, room_picture& kept);
+    // Into the picture, not the cursor, while the cursor holds a fill of the same rooms in the
+    // same places, described alike, whose orders `order` and the other steady ones are kept:
+    // false, and nothing taken, otherwise.
+    bool into_picture(const db::cursor& w, room_picture& kept, const QString& order);
 
 private:
     friend class f_roomres::night_count;
@@ -496,6 +835,23 @@ private:
     booked_entries entries_;
 };
 
+void f_roomres::take_fill(db::cursor& w, room_lines& lines, bool whole)
+{
+    room_picture& p = *picture_;
+    p.work.on = false;   // a fill leaves nothing of the steps before it
+    ranks_clear_on_ = &w;   // a fill leaves every rank blank
+    if (whole && picturing_ && lines.into_picture(w, p, order))
+        return;
+    lines.fill(w, p);
+    if (!whole || !picturing_ || !steady_order(order))
+        return;
+    // the orders the walks take, read from the cursor that holds the fill now
+    for (const char* t : {"bed", "building", "room"})
+        if (!filled_order(QString::fromLatin1(t)))
+            return;
+    p.begin_work(p.lines, false);
+}
+
 bool f_roomres::book_init() { return book_init_of(nullptr); }
 
 bool f_roomres::book_init(const QStringList& rooms) { return book_init_of(&rooms); }
@@ -512,10 +868,14 @@ bool f_roomres::book_init_of(const QStringList* rooms)
     lines.count(rooms);
     if (!picture_)
         picture_ = std::make_unique<room_picture>();
-    lines.fill(w, *picture_);
-    ranks_clear_on_ = &w;   // a fill leaves every rank blank
-    w.set_order(order);
-    w.go_top();
+    take_fill(w, lines, rooms == nullptr);
+    if (pictured()) {
+        stand(order, 0);
+        go_top();
+    } else {
+        w.set_order(order);
+        w.go_top();
+    }
     if (key_from_fill_) {
         key_from_fill_ = false;
         keep_position_key(w);
@@ -561,11 +921,13 @@ db::cursor& f_roomres::open_room_cursor()
 }
 
 // The position key of the current row, for a host that wants to stand there again.
-void f_roomres::keep_position_key(const db::cursor& w)
+void f_roomres::keep_position_key(const db::cursor& c)
 {
+    const bool on_picture = pictured() && picture_->work.at > 0;
+    const room_row w = on_picture ? room_row(c, picture_->row_values(size_t(picture_->work.at - 1), c.def())) : room_row(c);
     if (key.startsWith(QLatin1String("X#X"))) {
         key = QStringLiteral("N");
-    } else if (w.on_row()) {
+    } else if (on_picture || (!pictured() && c.on_row())) {
         const QString o = order;
         auto f = [&](const char* n) { return w.text(QString::fromLatin1(n)); };
         if (o == u"room")
@@ -1211,51 +1573,81 @@ void f_roomres::room_picture::follow(db::cursor& w)
     });
 }
 
-void f_roomres::room_lines::fill(db::cursor& w, room_picture& kept)
+void f_roomres::room_lines::fill(db::cursor& w, room_picture& kept) { kept.write(w, std::move(lines_)); }
+
+bool f_roomres::room_lines::into_picture(const db::cursor& w, room_picture& kept, const QString& order)
+{
+    const auto kept_order = [&](const QString& t) { return kept.orders.count(t.toLower()) > 0; };
+    const bool holds = kept.cursor == &w && kept.fill != 0 && kept.fill == w.fill_number() && kept.lines.size() == lines_.size()
+                       && steady_order(order) && kept_order(order) && kept_order(QStringLiteral("bed"))
+                       && kept_order(QStringLiteral("building")) && kept_order(QStringLiteral("room"))
+                       && std::equal(lines_.begin(), lines_.end(), kept.lines.begin(),
+                                     [](const room_line& a, const room_line& b) { return a.desc == b.desc; });
+    if (!holds)
+        return false;
+    kept.begin_work(std::move(lines_), true);
+    return true;
+}
+
+void f_roomres::room_picture::write(db::cursor& w, std::vector<room_line> given)
 {
     const line_rows row(w.def());
     bool done = false;
-    kept.follow(w);
-    std::vector<size_t> given;
-    if (kept.cursor == &w && kept.fill != 0 && kept.fill == w.fill_number()) {
-        std::vector<std::pair<size_t, std::vector<value>>> changed;
-        for (size_t i = 0; i < lines_.size(); ++i)
-            if (i >= kept.lines.size() || !(lines_[i] == kept.lines[i])) {
-                changed.emplace_back(i, row.of(lines_[i]));
-                given.push_back(i);
+    follow(w);
+    std::vector<size_t> changed_rows;
+    if (cursor == &w && fill != 0 && fill == w.fill_number()) {
+        std::vector<std::pair<size_t, std::vector<value>>> changed_lines;
+        for (size_t i = 0; i < given.size(); ++i)
+            if (i >= lines.size() || !(given[i] == lines[i])) {
+                changed_lines.emplace_back(i, row.of(given[i]));
+                changed_rows.push_back(i);
             }
-        done = w.refill_changed(kept.fill, lines_.size(), std::move(changed));
+        done = w.refill_changed(fill, given.size(), std::move(changed_lines));
     }
     if (!done) {
         std::vector<std::vector<value>> rows;
-        rows.reserve(lines_.size());
-        for (const room_line& l : lines_)
+        rows.reserve(given.size());
+        for (const room_line& l : given)
             rows.push_back(row.of(l));
         w.refill(std::move(rows));
-        kept.shown.clear();
-        kept.rows_of.reset();
+        shown.clear();
+        rows_of.reset();
     } else {
-        for (size_t i : given)
-            if (i < kept.shown.size())
-                kept.shown[i].clear();
+        for (size_t i : changed_rows)
+            if (i < shown.size())
+                shown[i].clear();
     }
-    kept.shown.resize(lines_.size());
-    kept.changed->rows.clear();
-    kept.changed->broken = false;
+    shown.resize(given.size());
+    changed->rows.clear();
+    changed->broken = false;
     // the rooms' places stand while each line holds the room it held
-    const bool same_places = kept.cursor == &w && kept.lines.size() == lines_.size()
-                             && std::equal(lines_.begin(), lines_.end(), kept.lines.begin(),
+    const bool same_places = cursor == &w && lines.size() == given.size()
+                             && std::equal(given.begin(), given.end(), lines.begin(),
                                            [](const room_line& a, const room_line& b) { return a.desc->room == b.desc->room; });
     if (!same_places)
-        kept.numbers.reset();
+        numbers.reset();
     // the orders kept stand while each line describes its room as it did (its place, beds,
     // type and number make the keys)
     if (!same_places
-        || !std::equal(lines_.begin(), lines_.end(), kept.lines.begin(), [](const room_line& a, const room_line& b) { return a.desc == b.desc; }))
-        kept.orders.clear();
-    kept.cursor = &w;
-    kept.fill = w.fill_number();
-    kept.lines = std::move(lines_);
+        || !std::equal(given.begin(), given.end(), lines.begin(), [](const room_line& a, const room_line& b) { return a.desc == b.desc; }))
+        orders.clear();
+    cursor = &w;
+    fill = w.fill_number();
+    lines = std::move(given);
+}
+
+std::vector<value> f_roomres::room_picture::values_of(const room_line& line, const db::table_def& def)
+{
+    if (!rows_of || rows_def != &def) {
+        rows_of.emplace(def);
+        rows_def = &def;
+    }
+    std::vector<value> v = rows_of->of(line);
+    const std::vector<db::field_def>& fields = def.fields();
+    for (size_t f = 0; f < v.size() && f < fields.size(); ++f)
+        if (!fields[f].conforms(v[f]))
+            v[f] = fields[f].conform(v[f]);
+    return v;
 }
 
 bool f_roomres::picture_holds_fill(const db::cursor& w) const
@@ -1267,6 +1659,10 @@ bool f_roomres::picture_holds_fill(const db::cursor& w) const
 
 const std::vector<long long>* f_roomres::filled_order(const QString& tag)
 {
+    // the picture's rooms stand in the places of the fill the orders were read from
+    if (pictured())
+        if (const std::vector<long long>* o = picture_order(tag))
+            return o;
     db::cursor& w = w_roomres();
     // a rank moves its row in the "bed" and "building" orders
     if (!picture_holds_fill(w) || ranks_clear_on_ != &w)
@@ -1294,25 +1690,15 @@ const std::vector<value>* f_roomres::filled_values(const db::cursor& w, long lon
     if (p.lines[i].own)
         return nullptr;
     std::vector<value>& shown = p.shown[i];
-    if (shown.empty()) {
-        if (!p.rows_of || p.rows_def != &w.def()) {
-            p.rows_of.emplace(w.def());
-            p.rows_def = &w.def();
-        }
-        shown = p.rows_of->of(p.lines[i]);
-        // as the cursor stores them: texts padded or cut, numbers rounded
-        const std::vector<db::field_def>& fields = w.def().fields();
-        for (size_t f = 0; f < shown.size() && f < fields.size(); ++f)
-            if (!fields[f].conforms(shown[f]))
-                shown[f] = fields[f].conform(shown[f]);
-    }
+    if (shown.empty())
+        shown = p.values_of(p.lines[i], w.def());
     return &shown;
 }
 
 const value& f_roomres::room_row::filled(const QString& field) const
 {
     static const value none;
-    const int at = c_.field_index(field);
+    const int at = c_.index_of(field);   // a literal name found by its address, as the cursor finds it
     return at < 0 || size_t(at) >= filled_->size() ? none : (*filled_)[size_t(at)];
 }
 
@@ -1342,7 +1728,8 @@ bool f_roomres::room_row::logical(const QString& field) const
 
 std::optional<long long> f_roomres::filled_row_of(const QString& number)
 {
-    db::cursor& w = w_roomres();
+    // the picture's rooms stand in the places of the fill the cursor holds
+    db::cursor& w = pictured() ? *w_ : w_roomres();
     room_picture* p = picture_.get();
     if (!p || p->cursor != &w || p->fill == 0 || p->fill != w.fill_number() || w.reccount() != static_cast<long long>(p->lines.size()))
         return std::nullopt;

@@ -235,6 +235,25 @@ public:
     };
     // A condition over the rows of w_roomres.
     using room_condition = std::function<bool(const room_row&)>;
+    // The row the primitives read and write by field position: the cursor's current row, or
+    // under a picture_scope the row the steps stand on in the engine's picture of the rooms.
+    // A write changes the row only when the conformed value differs (row_fields::put).
+    class work_row {
+    public:
+        const db::cursor& cursor() const { return c_; }
+        xbase::decimal number(int field) const;
+        QString text(int field) const;
+        bool logical(int field) const;
+        bool put(int field, const xbase::value& v);
+        // The row as a condition reads it.
+        room_row row() const;
+
+    private:
+        friend class f_roomres;
+        work_row(db::cursor& c, std::vector<xbase::value>* pictured) : c_(c), pictured_(pictured) {}
+        db::cursor& c_;
+        std::vector<xbase::value>* pictured_;   // null: the cursor's row
+    };
     // Chooses the allocation template of the current path (the caller's name when the house
     // has it, else the customer's guest-code template, else "#SYSTEM#_EMPTY") and leaves it
     // the current s_roompa row; `name` becomes the name chosen. Sets template_rtype.
@@ -334,6 +353,27 @@ public:
         bool outer_;
     };
 
+    // While it lives, every fill of the room cursor for a path (book_init) and the placing
+    // steps that follow it (the walks in the orders no booking changes, book, bookbed,
+    // releasebed, releaseroom and writetable) work on the engine's picture of the rooms: the
+    // fill's rows with the values the steps leave in them. The cursor is written when the
+    // scope ends, with the rows that differ from what it holds, the steps' values and the
+    // row stood on; or first where a step reads the cursor itself (a rank, a type limit, a
+    // walk in another order, a host's read of w_roomres). For a run that rebuilds path after
+    // path with nobody looking at the cursor between. Nested scopes leave it to the outer.
+    class picture_scope {
+    public:
+        explicit picture_scope(f_roomres& e);
+        ~picture_scope() noexcept(false);
+        picture_scope(const picture_scope&) = delete;
+        picture_scope& operator=(const picture_scope&) = delete;
+
+    private:
+        f_roomres& e_;
+        bool outer_;
+        int exceptions_;
+    };
+
     // While it lives, writetable leaves the path's allocation states (f_hq::roomstatus) and
     // the host's `written` to the end of the scope, which runs them once when a row was
     // written meanwhile: a caller that books bed by bed (the grid's move of a booking)
@@ -390,6 +430,20 @@ private:
     waiting_reservations& waiting();
     db::cursor& open_room_cursor();
     void keep_position_key(const db::cursor& w);
+    // The cursor as it stands, opened when it is not (w_roomres writes the picture first).
+    db::cursor& room_cursor();
+    // The current row for the primitives: the picture's while the steps work on it.
+    work_row work();
+    // The steps work on the picture (a picture_scope, and a fill taken into it).
+    bool pictured() const;
+    // The picture into the cursor (the rows that differ, the steps' values, the row stood
+    // on); the steps work on the cursor again until the next fill.
+    void write_picture();
+    // The fill of book_init taken into the picture (`whole`: of every room, under a
+    // picture_scope), or written to the cursor.
+    void take_fill(db::cursor& w, room_lines& lines, bool whole);
+    // Stands on row `recno` in the order `tag` (0: past the end), in the picture or the cursor.
+    void stand(const QString& tag, long long recno);
     void read_group_genders();
     // The steps of writetable: the row's type used, then the row written.
     class row_write;
@@ -408,9 +462,9 @@ private:
                   const std::function<void()>& step);
     // The rows of the cursor's last fill in the order `tag` ("bed", "building", "room": keys
     // no booking changes) as record numbers, while the cursor holds that fill with no row
-    // added and no rank given; null otherwise, and the caller walks the cursor. The order is
-    // read from the cursor once and kept while the fills give the same rooms, described
-    // alike, in the same places.
+    // added and no rank given, or the picture's rows in that order (picture_order); null
+    // otherwise, and the caller walks the cursor. The order is read from the cursor once and
+    // kept while the fills give the same rooms, described alike, in the same places.
     const std::vector<long long>* filled_order(const QString& tag);
     // The values the last fill gave row `recno`, as the cursor shows them, while nothing has
     // changed the row since (and it holds none of the path's own bookings); null otherwise.
@@ -423,7 +477,36 @@ private:
     std::optional<long long> filled_row_of(const QString& number);
     void each_filled_row(const QString& tag, const std::vector<long long>& order, const room_condition& cond,
                          const std::function<bool()>& go_on, const std::function<void()>& step);
+    // Row `recno` of a filled order meets `cond`: in the picture, on the fill's values, or on
+    // the cursor (which then stands there).
+    bool filled_row_passes(long long recno, const room_condition& cond);
+    // The row stood on is in the walk (not taken out) and meets `cond`.
+    bool stands_on(const room_condition& cond);
     void on_row(long long recno);
+    // The top of the order stood in.
+    void go_top();
+    // The order `tag` of the picture's rows ("bed", "building", "room"), the ranks given in
+    // it placed as the cursor's tags place them; null when the picture does not know it.
+    const std::vector<long long>* picture_order(const QString& tag);
+    // The picture's row `recno` as a condition reads it, and one of its fields written.
+    room_row picture_row(long long recno);
+    void put_on_picture(long long recno, const QString& field, const xbase::value& v);
+    // The ranks cleared, given to the listed rooms or to the listed types, on the picture.
+    // A rank as the "rorder" field holds it: the list position, three digits.
+    static QString rank_text(int position);
+    // The ranks a "*ORD" list gives: each item's position and its room type (an item not
+    // beginning with a type left out).
+    static std::vector<std::pair<int, QString>> type_ranks(const QStringList& types);
+    // A listed room's item as it names the rooms (their first six characters).
+    static QString listed_item(const QString& room);
+    void clear_picture_ranks();
+    void rank_picture_rooms(const QStringList& rooms);
+    void rank_picture_types(const QStringList& types);
+    // The picture's rows that meet `cond` taken out, as the cursor's rows are marked deleted,
+    // the walk at the top of the room order as the cursor's marking leaves it.
+    void take_out_of_picture(const room_condition& cond);
+    // The orders whose keys no booking changes ("bed", "building", "room").
+    static bool steady_order(const QString& tag);
     void add_pairs(int type_index, long long d);
     void finish(const QString& name, bool split);
     // The strategies' placement steps on the current row.
@@ -457,8 +540,8 @@ private:
     bool all_rooms() const;
     bool whole_room_house() const;   // housetype2 position 4 "Z"
     bool k_house() const;            // housetype2 position 5 "K"
-    bool general_need() const;
-    bool group_need(int n, bool counts_whole_room) const;
+    bool general_need(const work_row& w) const;
+    bool group_need(const work_row& w, int n, bool counts_whole_room) const;
     int type_number(const QString& code) const;   // 1..15, 0 when not a valid type code
     bool bed_counted(const QString& code);
     db::cursor& room_bookings();
@@ -467,6 +550,8 @@ private:
     f_hq& hq_;
     db::cursor* w_ = nullptr;
     bool all_rooms_ = false;
+    // A picture_scope is open.
+    bool picturing_ = false;
     // A written_once_scope is open; a row was written inside it.
     bool written_later_ = false;
     bool written_pending_ = false;

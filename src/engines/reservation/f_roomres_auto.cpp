@@ -26,14 +26,16 @@ f_roomres::auto_kept f_roomres::auto_keep() const
 {
     const db::cursor& p = ctx_.s_reser_p();
     auto num = [&](const QString& f) { return p.number(f); };
+    // the series' names made once: every path of a run is kept
+    static const engines::common::field_series b("b", 6), n("n", 6), nbrt("nbrt", 15), rtr("rtr", 15), rtb("rtb", 15);
     auto_kept k;
     auto keep = [&](const QString& f) { k.values.emplace_back(f, num(f)); };
     keep(QStringLiteral("beds"));
     keep(QStringLiteral("number"));
     for (int g = 1; g <= 6; ++g) {
-        keep(QStringLiteral("b%1").arg(g));
-        keep(QStringLiteral("n%1").arg(g));
-        k.numbers[size_t(g - 1)] = num(QStringLiteral("n%1").arg(g));
+        keep(b[g]);
+        keep(n[g]);
+        k.numbers[size_t(g - 1)] = num(n[g]);
     }
     k.numbers[6] = num(QStringLiteral("number"));
     const char* pair_fields[] = {"d12", "d34", "d56"};
@@ -44,9 +46,8 @@ f_roomres::auto_kept f_roomres::auto_keep() const
     // Every room type in use: 8, or 15 with the extra types on.
     const int types = framework::room_type_count();
     for (int t = 1; t <= types; ++t) {
-        keep(QStringLiteral("nbrt%1").arg(t));
-        const QString rtr = QStringLiteral("rtr%1").arg(t);
-        k.values.emplace_back(rtr, std::max(num(rtr), num(QStringLiteral("rtb%1").arg(t))));
+        keep(nbrt[t]);
+        k.values.emplace_back(rtr[t], std::max(num(rtr[t]), num(rtb[t])));
     }
     return k;
 }
@@ -82,8 +83,9 @@ bool f_roomres::auto_rebuild(const auto_kept& kept, bool default_template)
     db::cursor& p = ctx_.s_reser_p();
     // No room-type request: the engine may use any type.
     const int types = framework::room_type_count();
+    static const engines::common::field_series rtr("rtr", 15);
     for (int t = 1; t <= types; ++t)
-        row_fields::put(p, QStringLiteral("rtr%1").arg(t), decimal(0));
+        row_fields::put(p, rtr[t], decimal(0));
     const QString name = default_template ? QStringLiteral("#SYSTEM#_EMPTY") : p.text(QStringLiteral("rt_name"));
     if (cmd_new(kept.numbers, kept.pairs, name))
         return true;

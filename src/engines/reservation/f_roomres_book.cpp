@@ -90,6 +90,7 @@ struct booking_fields {
 };
 
 void put(db::cursor& c, int f, const value& v) { row_fields::put(c, f, v); }
+void put(f_roomres::work_row& w, int f, const value& v) { w.put(f, v); }
 // A counter moved by `d` (with `floor0`, kept from going below zero). A move by nothing
 // leaves a counter as it is, bar one below zero that is to be floored.
 void add(db::cursor& c, int f, const decimal& d, bool floor0 = false)
@@ -211,27 +212,27 @@ bool f_roomres::type_counts_beds(const QString& code)
 
 // --- need tests ----------------------------------------------------------------------
 
-bool f_roomres::general_need() const
+bool f_roomres::general_need(const work_row& w) const
 {
     const db::cursor& p = ctx_.s_reser_p();
     const path_fields& pf = positions_of<path_fields>(p);
-    return p.number(pf.bedsbooked) < p.number(pf.beds) || all_rooms() || !w_->number(positions_of<work_fields>(*w_).beds).is_zero()
-           || whole_room_house();
+    return p.number(pf.bedsbooked) < p.number(pf.beds) || all_rooms()
+           || !w.number(positions_of<work_fields>(w.cursor()).beds).is_zero() || whole_room_house();
 }
 
-bool f_roomres::group_need(int n, bool counts_whole_room) const
+bool f_roomres::group_need(const work_row& w, int n, bool counts_whole_room) const
 {
     const db::cursor& p = ctx_.s_reser_p();
     const path_fields& pf = positions_of<path_fields>(p);
-    return p.number(pf.r(n)) < p.number(pf.b(n)) || all_rooms() || !w_->number(positions_of<work_fields>(*w_).b(n)).is_zero()
-           || (counts_whole_room && whole_room_house());
+    return p.number(pf.r(n)) < p.number(pf.b(n)) || all_rooms()
+           || !w.number(positions_of<work_fields>(w.cursor()).b(n)).is_zero() || (counts_whole_room && whole_room_house());
 }
 
 // --- primitives ----------------------------------------------------------------------
 
 namespace {
 
-decimal assigned(const db::cursor& w, const work_fields& wf)
+decimal assigned(const f_roomres::work_row& w, const work_fields& wf)
 {
     decimal s;
     for (int k = 1; k <= 6; ++k)
@@ -243,8 +244,8 @@ decimal assigned(const db::cursor& w, const work_fields& wf)
 
 void f_roomres::book()
 {
-    db::cursor& w = w_roomres();
-    const work_fields& wf = positions_of<work_fields>(w);
+    work_row w = work();
+    const work_fields& wf = positions_of<work_fields>(w.cursor());
     if (w.logical(wf.fix))
         return;
     const db::cursor& p = ctx_.s_reser_p();
@@ -267,7 +268,7 @@ void f_roomres::book()
         if (to_targets && rest > 0 && rest < free) {
             put(w, wf.bfill, w.number(wf.bfill) + rest);
             put(w, wf.free, free - rest);
-        } else if (general_need() && free > 0) {
+        } else if (general_need(w) && free > 0) {
             put(w, wf.bfill, w.number(wf.bfill) + free);
             put(w, wf.free, decimal(0));
         }
@@ -278,7 +279,7 @@ void f_roomres::book()
             take(needed);
         } else if (to_targets && persons > 0 && persons < free) {
             take(persons);
-        } else if (general_need() && free > 0) {
+        } else if (general_need(w) && free > 0) {
             take(free);
             put(w, wf.free, decimal(0));
         }
@@ -295,7 +296,7 @@ void f_roomres::book()
             put(w, bn, w.number(bn) + w.number(wf.beds) - assigned(w, wf));
         } else if (unassigned > 0 && want > 0) {
             put(w, bn, w.number(bn) + std::min(unassigned, want));
-        } else if (group_need(group, true) && free > 0) {
+        } else if (group_need(w, group, true) && free > 0) {
             take(free);
             put(w, wf.free, decimal(0));
             put(w, bn, w.number(bn) + w.number(wf.beds) - assigned(w, wf));
@@ -324,7 +325,7 @@ void f_roomres::bookbeds(long long n, const std::function<bool()>& more)
             if (n > 1)
                 reading.emplace(ctx_.session());
             lookups.emplace(ctx_.config());
-            w_roomres();
+            room_cursor();
             bed_run_ = &*run;
         }
         struct run_end {
@@ -345,23 +346,23 @@ void f_roomres::bookbeds(long long n, const std::function<bool()>& more)
 
 bool f_roomres::one_bed()
 {
-    db::cursor& w = w_roomres();
-    const work_fields& wf = positions_of<work_fields>(w);
+    work_row w = work();
+    const work_fields& wf = positions_of<work_fields>(w.cursor());
     if (w.logical(wf.fix) || w.number(wf.beds) > 199)
         return false;
     const bool split = ctx_.s_reser_p().logical(positions_of<path_fields>(ctx_.s_reser_p()).split);
     if (group == 10) {
-        if (general_need()) {
+        if (general_need(w)) {
             put(w, wf.bfill, w.number(wf.bfill) + 1);
             put(w, wf.free, w.number(wf.free) - 1);
         }
     } else if (group == 0 && !split) {
-        if (general_need()) {
+        if (general_need(w)) {
             put(w, wf.beds, w.number(wf.beds) + 1);
             put(w, wf.free, w.number(wf.free) - 1);
         }
     } else if (group >= 1 && group <= 6 && split) {
-        if (group_need(group, false)) {
+        if (group_need(w, group, false)) {
             const int bn = wf.b(group);
             if (w.number(wf.beds) - assigned(w, wf) > 0) {
                 put(w, bn, w.number(bn) + 1);
@@ -378,8 +379,8 @@ bool f_roomres::one_bed()
 
 void f_roomres::releasebed()
 {
-    db::cursor& w = w_roomres();
-    const work_fields& wf = positions_of<work_fields>(w);
+    work_row w = work();
+    const work_fields& wf = positions_of<work_fields>(w.cursor());
     if (w.logical(wf.fix))
         return;
     if (group == 10) {
@@ -408,8 +409,8 @@ void f_roomres::releasebed()
 
 void f_roomres::releaseroom()
 {
-    db::cursor& w = w_roomres();
-    const work_fields& wf = positions_of<work_fields>(w);
+    work_row w = work();
+    const work_fields& wf = positions_of<work_fields>(w.cursor());
     if (w.logical(wf.fix))
         return;
     if (group == 10) {
@@ -497,7 +498,7 @@ private:
 
     f_roomres& e_;
     const f_roomres::policy& rules_;
-    db::cursor& w_;
+    work_row w_;
     db::cursor& p_;
     db::cursor& head_;
     db::cursor& firm_;
@@ -580,8 +581,8 @@ f_roomres::written_once_scope::~written_once_scope() noexcept(false) { close(); 
 // The type used: the caller's, else the template's (one type, or one per room size).
 void f_roomres::put_type_used()
 {
-    db::cursor& w = w_roomres();
-    const work_fields& wf = positions_of<work_fields>(w);
+    work_row w = work();
+    const work_fields& wf = positions_of<work_fields>(w.cursor());
     if (!rtypeused.trimmed().isEmpty()) {
         put(w, wf.rtypeused, rtypeused);
     } else if (!template_rtype.trimmed().isEmpty()) {
@@ -602,12 +603,12 @@ void f_roomres::put_type_used()
 f_roomres::row_write::row_write(f_roomres& e)
     : e_(e),
       rules_(e.rules),
-      w_(e.w_roomres()),
+      w_(e.work()),
       p_(e.ctx_.s_reser_p()),
       head_(e.ctx_.s_reser()),
       firm_(e.ctx_.s_firm()),
       bookings_(e.room_bookings()),
-      wf_(positions_of<work_fields>(w_)),
+      wf_(positions_of<work_fields>(w_.cursor())),
       pf_(positions_of<path_fields>(p_)),
       bf_(positions_of<booking_fields>(bookings_)),
       house_(e.switches()),
@@ -765,7 +766,7 @@ const QString& f_roomres::row_write::name_and_vip() const
 {
     static thread_local QString joined;
     const QString name = w_.text(wf_.match1r), vip = w_.text(wf_.vip);
-    const qsizetype nw = w_.def().field(wf_.match1r).width, vw = w_.def().field(wf_.vip).width;
+    const qsizetype nw = w_.cursor().def().field(wf_.match1r).width, vw = w_.cursor().def().field(wf_.vip).width;
     joined.resize(nw + vw);
     QChar* out = joined.data();
     std::fill(std::copy_n(name.constData(), std::min(name.size(), nw), out), out + nw, u' ');

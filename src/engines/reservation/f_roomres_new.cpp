@@ -82,10 +82,6 @@ bool begins_stop(const QStringList& l)
 
 bool marked(const room_row& c) { return !c.text(QStringLiteral("rorder")).trimmed().isEmpty(); }
 
-// The orders of the room cursor whose keys no booking changes (the room's beds, place, rank
-// and number; "free", "own" and "bfill" follow the bookings).
-const char* const steady_orders[] = {"bed", "building", "room"};
-
 }  // namespace
 
 // --- working helpers -----------------------------------------------------------------
@@ -106,10 +102,9 @@ std::vector<long long> f_roomres::rows(const QString& tag, const room_condition&
 void f_roomres::each_row(const QString& tag, const room_condition& cond, const std::function<bool()>& go_on,
                          const std::function<void()>& step)
 {
-    db::cursor& w = w_roomres();
-    const bool steady = std::any_of(std::begin(steady_orders), std::end(steady_orders),
-                                    [&](const char* o) { return tag.compare(QLatin1String(o), Qt::CaseInsensitive) == 0; });
-    if (!steady) {
+    // the orders whose keys no booking changes: the room's beds, place, rank and number
+    // ("free", "own" and "bfill" follow the bookings)
+    if (!steady_order(tag)) {
         for (long long r : rows(tag, cond)) {
             if (!go_on())
                 break;
@@ -122,6 +117,7 @@ void f_roomres::each_row(const QString& tag, const room_condition& cond, const s
         each_filled_row(tag, std::vector<long long>(*filled), cond, go_on, step);
         return;
     }
+    db::cursor& w = w_roomres();
     w.set_order(tag);
     if (!go_on()) {
         if (w.go_bottom())
@@ -148,53 +144,33 @@ void f_roomres::each_row(const QString& tag, const room_condition& cond, const s
         on_row(last);
 }
 
-// The walk of each_row over the rows of the cursor's last fill in the order `tag`: a row
-// nothing changed since the fill is tested on the values the fill gave it, without a move
-// of the cursor; the others, and each row a step is taken on, on the cursor. The cursor is
-// left as the cursor's walk leaves it.
+// The walk of each_row over the rows of the cursor's last fill in the order `tag`: in the
+// picture, every row on the values it holds; else a row nothing changed since the fill on
+// the values the fill gave it, without a move of the cursor, and the others, and each row a
+// step is taken on, on the cursor. The walk is left where the cursor's walk leaves it.
 void f_roomres::each_filled_row(const QString& tag, const std::vector<long long>& order, const room_condition& cond,
                                 const std::function<bool()>& go_on, const std::function<void()>& step)
 {
-    db::cursor& w = w_roomres();
-    const auto past_end = [&] {
-        if (w.order().compare(tag, Qt::CaseInsensitive) != 0)
-            w.set_order(tag);
-        if (w.go_bottom())
-            w.skip(1);
-    };
     if (!go_on()) {
-        past_end();
+        stand(tag, 0);
         return;
     }
-    w.set_order(tag);
+    if (!pictured())
+        w_roomres().set_order(tag);
     long long last = 0;
     for (long long r : order) {
-        if (const std::vector<xbase::value>* filled = filled_values(w, r)) {
-            if (!cond(room_row(w, *filled)))
-                continue;
-        } else {
-            on_row(r);
-            if (w.is_deleted() || !cond(w))
-                continue;
-        }
+        if (!filled_row_passes(r, cond))
+            continue;
         if (last > 0 && !go_on()) {
-            on_row(last);
+            stand(tag, last);
             return;
         }
         last = r;
-        if (w.recno() != r)
-            on_row(r);
+        stand(tag, r);
         step();
-        if (w.order().compare(tag, Qt::CaseInsensitive) != 0)
-            w.set_order(tag);
     }
-    if (last > 0)
-        on_row(last);
-    else
-        past_end();
+    stand(tag, last);
 }
-
-void f_roomres::on_row(long long recno) { w_roomres().go_record(recno); }
 
 void f_roomres::add_pairs(int type_index, long long d)
 {
@@ -210,8 +186,13 @@ void f_roomres::rebuild()
     set_special();
     if (allowed_types_.isEmpty())
         return;
+    const room_condition other_type = [&](const room_row& c) { return !allowed_types_.contains(c.text(QStringLiteral("rtype")).trimmed()); };
+    if (pictured()) {
+        take_out_of_picture(other_type);
+        return;
+    }
     db::cursor& w = w_roomres();
-    for (long long r : rows(QStringLiteral("room"), [&](const room_row& c) { return !allowed_types_.contains(c.text(QStringLiteral("rtype")).trimmed()); })) {
+    for (long long r : rows(QStringLiteral("room"), other_type)) {
         w.go_record(r);
         w.mark_deleted();
     }
@@ -330,15 +311,12 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
                 count = book_group(count, fill, false);
             });
         } else {
-            const QString number = e.left(6);
-            db::cursor& w = w_roomres();
-            const std::vector<long long>& candidates = rows_of(number);
-            if (w.order().compare(QLatin1String("room"), Qt::CaseInsensitive) != 0)
-                w.set_order(QStringLiteral("room"));
+            const std::vector<long long>& candidates = rows_of(e.left(6));
             past_end = true;
             for (long long r : candidates) {
-                on_row(r);
-                if (!w.is_deleted() && available(w) && empty(w)) {  // a fill's row taken out since: not walked
+                stand(QStringLiteral("room"), r);
+                // a fill's row taken out since is not walked
+                if (stands_on([](const room_row& c) { return available(c) && empty(c); })) {
                     past_end = false;
                     group = grp;
                     count = book_group(count, fill, true);
@@ -347,8 +325,8 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
             }
         }
     }
-    if (past_end && w_roomres().go_bottom())
-        w_roomres().skip(1);
+    if (past_end)
+        stand(QStringLiteral("room"), 0);
     return count;
 }
 
@@ -376,7 +354,7 @@ long long f_roomres::abook(const QString& type, int gender, long long count, boo
                 if (gender == 3) {
                     pair_step(type, ti);
                 } else {
-                    if (n(w_roomres(), "bed") < 1)
+                    if (n(work().row(), "bed") < 1)
                         return;
                     own_step(grp);
                 }
@@ -395,7 +373,7 @@ long long f_roomres::abook(const QString& type, int gender, long long count, boo
     const room_condition in = get_filter(1, buildings, floors, corridors, without_stop(types));
     if (gender == 3 || individually) {
         each_row(QStringLiteral("bed"), in, [&] { return count > 0; }, [&] {
-            if (n(w_roomres(), "bed") < (gender == 3 ? 2 : 1))
+            if (n(work().row(), "bed") < (gender == 3 ? 2 : 1))
                 return;
             if (gender == 3)
                 pair_step(type, ti);
@@ -410,7 +388,7 @@ long long f_roomres::abook(const QString& type, int gender, long long count, boo
         });
     }
     filter = {};
-    w_roomres().go_top();
+    go_top();
     return count;
 }
 
@@ -459,12 +437,7 @@ bool f_roomres::areser_nosplit(const QStringList& rooms, const QStringList& type
     std::array<long long, 3> d = shared;
     // A step with nothing left to place books nothing: its walk is left out and the cursor
     // left as the walk would leave it (in the walk's order, past the last row).
-    auto idle = [&](const QString& tag) {
-        db::cursor& w = w_roomres();
-        w.set_order(tag);
-        if (w.go_bottom())
-            w.skip(1);
-    };
+    auto idle = [&](const QString& tag) { stand(tag, 0); };
     // A walk with nothing to place: each_row leaves the cursor as idle does.
     auto shared_rooms = [&](const QString& tag, const room_condition& cond, int m) {
         each_row(tag, [&](const room_row& c) { return cond(c) && n(c, "bed") >= m; },
@@ -478,7 +451,7 @@ bool f_roomres::areser_nosplit(const QStringList& rooms, const QStringList& type
     auto singles = [&](const QString& tag, const room_condition& cond) {
         each_row(tag, cond, [&] { return left > 0; }, [&] {
             if (individually) {
-                if (n(w_roomres(), "bed") < 1)
+                if (n(work().row(), "bed") < 1)
                     return;
                 own_step(0);
                 --left;

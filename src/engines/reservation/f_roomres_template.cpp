@@ -21,9 +21,23 @@ namespace {
 const QString empty_template = QStringLiteral("#SYSTEM#_EMPTY");
 
 
-QString rank_text(int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); }
 
 }  // namespace
+
+QString f_roomres::rank_text(int position) { return QStringLiteral("%1").arg(position, 3, 10, QLatin1Char('0')); }
+
+std::vector<std::pair<int, QString>> f_roomres::type_ranks(const QStringList& types)
+{
+    std::vector<std::pair<int, QString>> out;
+    for (int i = 0; i < types.size(); ++i) {
+        const QString item = types[i].trimmed();
+        if (!item.isEmpty() && item[0] >= u'1')
+            out.emplace_back(i + 1, item.left(1));
+    }
+    return out;
+}
+
+QString f_roomres::listed_item(const QString& room) { return xbase::padr(room.trimmed(), template_entry_width); }
 
 bool f_roomres::template_check(QString& name)
 {
@@ -189,8 +203,7 @@ void f_roomres::set_group(const QString& type, int gender)
 
 long long f_roomres::book_group(long long number, bool fill, bool split)
 {
-    db::cursor& w = w_roomres();
-    const long long free = w.number(QStringLiteral("free")).to_int();
+    const long long free = work().row().number(QStringLiteral("free")).to_int();
     if (number == free) {
         book();
         return 0;
@@ -216,10 +229,15 @@ long long f_roomres::book_group(long long number, bool fill, bool split)
 // row is reached once whatever order the cursor stood in; its order is put back.
 void f_roomres::reorderdel()
 {
-    db::cursor& w = w_roomres();
-    // Nothing to clear since the cursor's last fill or clearing: no walk.
-    if (ranks_clear_on_ == &w)
+    // Nothing to clear since the cursor's last fill or clearing: no walk (and the picture
+    // of the rooms stands).
+    if (ranks_clear_on_ == &room_cursor())
         return;
+    if (pictured()) {
+        clear_picture_ranks();
+        return;
+    }
+    db::cursor& w = w_roomres();
     db::order_guard keep(w);
     w.set_order({});
     w.scan({}, [](db::cursor& c) {
@@ -236,11 +254,14 @@ void f_roomres::reorderdel()
 void f_roomres::reorder(const QStringList& rooms)
 {
     reorderdel();
+    if (pictured()) {
+        rank_picture_rooms(rooms);
+        return;
+    }
     db::cursor& w = w_roomres();
-    const auto item_of = [](const QString& room) { return xbase::padr(room.trimmed(), template_entry_width); };
     QHash<QString, long long> first;   // item -> record, -1 while none passed
     for (const QString& r : rooms)
-        first.insert(item_of(r), -1);
+        first.insert(listed_item(r), -1);
     {
         db::order_guard keep(w);
         w.set_order(QStringLiteral("room"));
@@ -252,7 +273,7 @@ void f_roomres::reorder(const QStringList& rooms)
         });
     }
     for (int i = 0; i < rooms.size(); ++i) {
-        const long long r = first.value(item_of(rooms[i]), -1);
+        const long long r = first.value(listed_item(rooms[i]), -1);
         if (r < 0)
             continue;
         w.go_record(r);
@@ -264,19 +285,18 @@ void f_roomres::reorder(const QStringList& rooms)
 void f_roomres::reorderrtype(const QStringList& types)
 {
     reorderdel();
+    if (pictured()) {
+        rank_picture_types(types);
+        return;
+    }
     db::cursor& w = w_roomres();
     db::order_guard keep(w);
     w.set_order({});
     ranks_clear_on_ = nullptr;
-    for (int i = 0; i < types.size(); ++i) {
-        const QString item = types[i].trimmed();
-        if (item.isEmpty() || item[0] < u'1')
-            continue;
-        const QString type = item.left(1);
+    for (const auto& [rank, type] : type_ranks(types))
         w.scan([&](const db::cursor& c) { return c.text(QStringLiteral("rtype")) == type; },
                [&](db::cursor& c) {
-                   row_fields::put(c, QStringLiteral("rorder"), rank_text(i + 1));
+                   row_fields::put(c, QStringLiteral("rorder"), rank_text(rank));
                    return true;
                });
-    }
 }
