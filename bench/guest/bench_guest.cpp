@@ -19,7 +19,8 @@
 //                 differ) and the duplicates filled into a plain list, as the page shows them
 //   save new      a new guest typed and saved (number drawn, row written)
 // For a profiler: HQ_BENCH_NEXTS=n repeats the step to the next guest with its search n
-// times (sound and match code in turn) and prints its processor time and statements;
+// times (sound and match code in turn, or by one of them: HQ_BENCH_NEXTS_BY=sound|match) and
+// prints its processor time and statements, then the floor's processor time of as many steps;
 // HQ_BENCH_KEYS=n the first keystroke of the type-ahead, each on a form opened anew.
 // One untimed round of each side first: the rows each shows, the guests found and the row
 // each stores compared, the program ends when they differ. Then both sides in turn in
@@ -335,15 +336,27 @@ void run(int total, const QString& root)
             // for a profiler: the step to the next guest and its search alone, by sound and
             // by match code in turn; the processor time of a step printed
             // (and the statements a step starts: HQ_BENCH_STATEMENTS shows their texts)
-            const std::clock_t start = std::clock();
-            const bench::statement_counter counted(f->session());
-            for (int i = 0; i < nexts; ++i) {
-                f->page2()->exact = i % 2 == 1;
-                next_and_search();
+            // HQ_BENCH_NEXTS_BY=sound or match keeps to one order; the floor's same steps
+            // (from the guests after the form's) follow, their processor time printed too
+            const QByteArray by = qgetenv("HQ_BENCH_NEXTS_BY");
+            const auto exact_at = [&by](int i) { return by == "match" || (by != "sound" && i % 2 == 1); };
+            std::clock_t start = std::clock();
+            {
+                const bench::statement_counter counted(f->session());
+                for (int i = 0; i < nexts; ++i) {
+                    f->page2()->exact = exact_at(i);
+                    next_and_search();
+                }
+                std::printf("%d steps: %.3f ms of processor time a step (its search %.3f ms of wall time), %.1f statements a step\n",
+                            nexts, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / nexts, searched_ms / nexts,
+                            double(counted.n) / nexts);
             }
-            std::printf("%d steps: %.3f ms of processor time a step (its search %.3f ms of wall time), %.1f statements a step\n",
-                        nexts, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / nexts, searched_ms / nexts,
-                        double(counted.n) / nexts);
+            const long long from = c.text(QStringLiteral("guest")).trimmed().toLongLong() + 10;
+            start = std::clock();
+            for (int i = 0; i < nexts; ++i)
+                floor.next(from + i, !exact_at(i));
+            std::printf("the floor's %d steps: %.3f ms of processor time a step\n", nexts,
+                        1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / nexts);
             throw steps_timed{};  // main ends the run, and the temporary folder goes with it
         }
         // (the fair floor's cases are timed against the same steps)

@@ -176,6 +176,12 @@ struct row_changes {
     {
         return !surplus && std::all_of(state.begin(), state.end(), [](char k) { return k == same; });
     }
+    // The statements fill_changes runs for these changes: one a row not the same, one for
+    // the rows past the fill.
+    size_t statements() const
+    {
+        return size_t(surplus) + size_t(std::count_if(state.begin(), state.end(), [](char k) { return k != same; }));
+    }
 };
 
 // The stored cells of each conformed row as the fill writes them: each field's stored form,
@@ -377,11 +383,22 @@ int autoinc_field(const table_def& def)
 }
 
 // The writes of a fill as work rows are written: in a transaction of their own, or inside
-// the read transaction the caller holds (session::impl::begin_work_writes).
+// the read transaction the caller holds (session::impl::begin_work_writes); `statements` of
+// them, a single one on its own where nothing is open (session::impl::work_write_alone).
 template <class Writes>
-void write_fill(session& s, impl& d, const Writes& writes)
+void write_fill(session& s, impl& d, size_t statements, const Writes& writes)
 {
     session::impl& si = access::of(s);
+    if (statements == 1 && si.work_write_alone(d.table)) {
+        try {
+            writes();
+        } catch (...) {
+            // nothing was written, but counted as the rollback the transaction would have been
+            ++si.rollbacks;
+            throw;
+        }
+        return;
+    }
     const bool inside = si.begin_work_writes(d.alias, d.table);
     try {
         writes();
@@ -460,7 +477,7 @@ void cursor::refill(std::vector<std::vector<value>> rows)
             }
         }
         if (whole || !changes.none())
-            write_fill(s, d, [&] {
+            write_fill(s, d, whole ? 0 : changes.statements(), [&] {
                 if (whole)
                     fill_whole(c, d, L, rows, rebuild);
                 else
@@ -553,7 +570,7 @@ bool cursor::refill_changed(long long fill, size_t count, std::vector<std::pair<
             }
         }
         if (!changes.none())
-            write_fill(s, d, [&] { fill_changes(c, d, L, rows, changes); });
+            write_fill(s, d, changes.statements(), [&] { fill_changes(c, d, L, rows, changes); });
     } catch (...) {
         // the rows before stand: the cursor on the row it stood on
         if (was_at > 0 && fetch_recno(d, was_at))

@@ -177,6 +177,12 @@ bool session::impl::begin_work_writes(const QString& alias, const QString& table
     return false;
 }
 
+bool session::impl::work_write_alone(const QString& table) const
+{
+    const trigger_set* t = self->opts_.triggers.get();
+    return level == 0 && !reading && sides.empty() && !(t && (t->hooked(table) || t->watched(table))) && !st->in_transaction();
+}
+
 void session::impl::end_work_writes(bool inside, bool written)
 {
     if (!inside) {

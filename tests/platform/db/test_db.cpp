@@ -140,6 +140,7 @@ private slots:
     void work_cursors_private_to_session();
     void work_cursor_refill();
     void work_cursor_refill_changed();
+    void work_cursor_refill_one_write();
     void work_cursor_page_after_fill();
     void work_cursor_filled_again();
     void work_cursor_remade();
@@ -4680,6 +4681,64 @@ void test_db::work_cursor_refill()
     QVERIFY_THROWS_EXCEPTION(db::error, u.refill(many));
     QCOMPARE(u.count(), 3000LL);
     QVERIFY(u.seek(QStringLiteral("1500")));
+}
+
+// A fill that writes one row (or takes away only the rows past its end) writes it alone,
+// outside any level: the rows stand and no transaction is left open; inside a session's
+// transaction it is part of it and goes with its rollback.
+void test_db::work_cursor_refill_one_write()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& w = s->create_work("w_list", "w_list", {}, {tag_def{QStringLiteral("byroom"), QStringLiteral("room"), {}, false, {}}});
+    w.set_order("byroom");
+    const auto rows_of = [](const char* rooms) {
+        std::vector<std::vector<value>> out;
+        for (const QString& r : QString::fromLatin1(rooms).split(u','))
+            out.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), value(r)});
+        return out;
+    };
+    const auto stored = [&] {
+        QStringList out;
+        s->read_rows("SELECT room FROM w_list ORDER BY _recno", {}, [&](const std::vector<value>& r) {
+            out << xbase::rtrim(r[0].text());
+            return true;
+        });
+        return out.join(u',') + u'|' + keys_in_order(w, "room");
+    };
+    w.refill(rows_of("c,a,b"));
+    const struct {
+        const char *what, *given, *stored;
+    } cases[] = {
+        {"one row differs", "c,x,b", "c,x,b|b,c,x"},
+        {"one row added", "c,x,b,a", "c,x,b,a|a,b,c,x"},
+        {"the rows past the fill go", "c,x", "c,x|c,x"},
+        {"as they stand", "c,x", "c,x|c,x"},
+        {"two rows differ", "d,e", "d,e|d,e"},
+    };
+    for (const auto& c : cases) {
+        w.refill(rows_of(c.given));
+        QCOMPARE(s->transaction_level(), 0);
+        QVERIFY2(stored() == QString::fromLatin1(c.stored), c.what);
+        // nothing left open: a transaction begins and commits after it
+        s->begin();
+        s->commit();
+    }
+    // inside a transaction the one write is the transaction's
+    s->begin();
+    w.refill(rows_of("d,y"));
+    QCOMPARE(stored(), QStringLiteral("d,y|d,y"));
+    s->rollback();
+    QCOMPARE(stored(), QStringLiteral("d,e|d,e"));
+    w.refill(rows_of("z,e"));
+    QCOMPARE(stored(), QStringLiteral("z,e|e,z"));
+    // and inside a read transaction it runs in it, which goes on
+    {
+        const db::read_transaction reading(*s);
+        w.refill(rows_of("z,f"));
+        QCOMPARE(stored(), QStringLiteral("z,f|f,z"));
+    }
+    QCOMPARE(stored(), QStringLiteral("z,f|f,z"));
 }
 
 // A fill given as the last one but for the rows named: the table holds the new rows, the

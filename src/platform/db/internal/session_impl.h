@@ -398,6 +398,11 @@ struct session::impl {
     // level of their own (begin(true): at level 0 a transaction). Returns whether they run
     // inside; end_work_writes commits them, or with `written` false rolls them back.
     bool begin_work_writes(const QString& alias, const QString& table);
+    // Whether one statement that writes a work table may run on its own, without a level:
+    // level 0 with no transaction open (not even a read), no hook or rule of the table and no
+    // side session to begin. A single statement is atomic by itself, on the files as on the
+    // server, so a BEGIN and COMMIT around it add nothing but two statements.
+    bool work_write_alone(const QString& table) const;
     void end_work_writes(bool inside, bool written);
     // begin() of this session's store alone; the side sessions' levels are begun by begin().
     void begin_here(bool work_only, const QString& table, const std::vector<write_target>& writes);
