@@ -201,14 +201,16 @@ guest_floor::guest_floor(const QString& shared, const QString& var, const QByteA
     // guest itself and other post codes left out by the statement; by sound the last name's
     // code and, of a first name of three or more characters, the first name's (the tag's
     // columns after the master), by match code the match code's beginning
-    const char* cells = "SELECT guest, lastname, firstname, name3, street, zip, city, note, phone, match1 FROM s_guest INDEXED BY ";
+    // (the match code only where it orders the rows: the sound tag does not hold it)
+    const char* cells = "SELECT guest, lastname, firstname, name3, street, zip, city, note, phone FROM s_guest INDEXED BY ";
+    const char* match_cells = "SELECT guest, lastname, firstname, name3, street, zip, city, note, phone, match1 FROM s_guest INDEXED BY ";
     // (the post code as a range: in the sound tag it is the column after the codes)
     const char* rest = " AND guest <> ?5 AND zip >= ?6 AND zip < ?7 LIMIT 501";
     d_->by_sound = s.prepare(QByteArray(cells) + "s_guest__sound WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = '          ' "
                              "AND _k_sound_1 = ?3 AND _k_sound_2 = ?4" + rest);
     d_->by_last_sound = s.prepare(QByteArray(cells) + "s_guest__sound WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = '          ' "
                                   "AND _k_sound_1 = ?3 AND ?4 = ?4" + rest);
-    d_->by_match = s.prepare(QByteArray(cells) + "s_guest__matchdup WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = '          ' "
+    d_->by_match = s.prepare(QByteArray(match_cells) + "s_guest__matchdup WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = '          ' "
                              "AND _k_matchdup_1 >= ?3 AND _k_matchdup_1 < ?4" + rest);
     d_->span = s.prepare("SELECT (SELECT min(_recno) FROM s_guest), (SELECT max(_recno) FROM s_guest)");
     d_->row_at = s.prepare("SELECT * FROM s_guest WHERE _recno = ?1");
