@@ -707,6 +707,74 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("cmdPrev on")), qPrintable(shown.join(u'|')));
     }
 
+    // The customer page of the pool's hidden form shows, once the form shows, the reservation
+    // the quick booking entered, though the form showed another one's customer before (other
+    // guest, user field and children): on the stay page and then a click on its tab, as the
+    // current page while the form shows, and after "create" (the form shown in add mode).
+    void hidden_form_shows_the_customer_page_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("current");
+        QTest::newRow("saved, its tab clicked") << true << false;
+        QTest::newRow("saved, current as it shows") << true << true;
+        QTest::newRow("created") << false << false;
+    }
+    void hidden_form_shows_the_customer_page()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, current);
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        d.h.guest(house_fixture::guest_no(2), QStringLiteral("ST"),
+                  {{QStringLiteral("name1"), QStringLiteral("Baker")}, {QStringLiteral("match1"), QStringLiteral("BAKER")}});
+        const auto book = [&d](const QString& room, int guest, const char* user, int children, bool saved) {
+            auto q = d.open(room, room == u"101" ? 4 : 2, QStringLiteral("++"), 5, 2);
+            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+            input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(guest)));
+            input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
+            input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+            input(q.get(), "i_ruser01", xbase::value(QString::fromLatin1(user)));
+            q->row().replace(QStringLiteral("children1"), xbase::decimal(children));
+            q->create_reser(saved);
+            return q->last_form();
+        };
+        // every control of the page: its value and whether it is open
+        const auto page = [](s_reser* f) {
+            QStringList out;
+            forms::walk_controls(forms::find_page<reservation::customer_page>(*f), [&out](forms::form_control& c) {
+                out << c.name() + u'=' + xbase::to_text(c.value()).trimmed() + (c.widget()->isEnabled() ? u'+' : u'-');
+                return true;
+            });
+            return out;
+        };
+        s_reser* f = book(QStringLiteral("101"), 1, "FIRST", 1, true);
+        QVERIFY(f);
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        QVERIFY(!desk_api::reser_pool::is_shown(f));
+        QCOMPARE(book(QStringLiteral("102"), 2, "SECOND", 0, save), f);
+        QCOMPARE(f->btns->editmode(), !save);
+        const int customer = forms::page_number<reservation::customer_page>();
+        if (save) {
+            if (current)
+                f->reser_pages()->turn_to_page(customer);
+            desk_api::reser_pool::show(f);
+        }
+        QVERIFY(desk_api::reser_pool::is_shown(f));
+        const QStringList shown = page(f);
+        if (!current)
+            static_cast<QTabWidget*>(f->reser_pages())->setCurrentIndex(customer - 1);   // a click on the tab
+        QCOMPARE(f->reser_pages()->active_page(), customer);
+        QCOMPARE(page(f), shown);
+        // the activation in plain sight gives the page the same
+        f->reser_pages()->page_activated(true);
+        QCOMPARE(page(f), shown);
+        const QString reg = f->session().at(QStringLiteral("s_reser")).text(QStringLiteral("reg")).trimmed();
+        const QChar open = save ? u'-' : u'+';
+        for (const QString& expected : {QStringLiteral("i_match1=BAKER") + open, QStringLiteral("i_ruser01=SECOND") + open,
+                                        QStringLiteral("i_children1=0") + open, QStringLiteral("i_reg=") + reg + open})
+            QVERIFY2(shown.contains(expected), qPrintable(expected + u' ' + shown.join(u'|')));
+    }
+
     // The customer page's boxes get the dialog's user fields and children counts (a count
     // left at zero leaves the form's own), seen in the form's buffers after "create".
     void transfer_customer_fields()

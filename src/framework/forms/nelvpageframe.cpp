@@ -109,11 +109,19 @@ bool nelvpageframe::activate_page_alone(int page)
     if (page < 2 || page > count() || !f || !forms::worked_hidden(*f))
         return set_active_page(page);
     turn_to_page(page);
+    page_activated_alone(page);
+    return true;
+}
+
+void nelvpageframe::page_activated_alone(int page)
+{
+    nelvform* f = form();
+    if (!f || page < 1 || page > count())
+        return;
     QWidget* content = QTabWidget::widget(page - 1);
     if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget()))
         bar->setallprop(content);
     f->refresh_controls(content);
-    return true;
 }
 
 QWidget* nelvpageframe::add_page(QWidget* page)

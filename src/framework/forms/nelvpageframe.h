@@ -68,6 +68,9 @@ public:
     // activates another page (which refreshes the whole form) before anything reads the
     // rest. A shown form's page is activated as ever.
     bool activate_page_alone(int page);
+    // The activation of page `page` alone, where it stands: its inputs opened for the bar's
+    // mode and showing their fields (a page whose activation waited for its show).
+    void page_activated_alone(int page);
 
     // The work of a page's activation: the list page refreshed and kept on its record, or the
     // inputs of a detail page opened for the bar's mode. `full` false: only the inputs.

@@ -19,6 +19,7 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
+#include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/user_steps.h"
 #include "framework/house_key.h"
@@ -349,6 +350,21 @@ void customer_page::refresh_page()
     header_->refresh();
     children_->refresh_names();
     fill_contacts();
+}
+
+void customer_page::activation_waits()
+{
+    activation_behind_ = true;
+    if (header_->i_reg)
+        header_->i_reg->refresh();
+}
+
+void customer_page::showEvent(QShowEvent* e)
+{
+    if (std::exchange(activation_behind_, false))
+        if (auto* frame = qobject_cast<nelvpageframe*>(form_.pageframe()))
+            frame->page_activated_alone(forms::page_number<customer_page>());
+    forms::form_page::showEvent(e);
 }
 
 void customer_page::show_customer()

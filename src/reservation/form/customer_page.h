@@ -42,6 +42,15 @@ public:
 
     s_reser_children* children() const { return children_; }
 
+    // On a form worked on hidden, the page turned to for typed values that go to the record
+    // (the quick reservation's): its activation waits for the page's show, since only a
+    // clerk who sees the page reads its boxes. The number box is shown at once, as the
+    // save's duplicate-key check reads every key input of the form.
+    void activation_waits();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     struct controls;
     void build();
@@ -69,6 +78,7 @@ private:
     std::unique_ptr<page_header> header_;
     std::unique_ptr<controls> c_;
     s_reser_children* children_ = nullptr;
+    bool activation_behind_ = false;   // the page's activation waits for its show
 };
 
 }  // namespace reservation

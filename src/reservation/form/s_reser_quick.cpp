@@ -52,23 +52,34 @@ void set_confirm(forms::form_control* c, const xbase::value& v)
 
 void s_reser::show_quick_page(int page)
 {
-    // On the pool's hidden form the stay and customer pages are activated alone, their own
-    // inputs' states and values; the rooms page comes last, with the bar's states of every
-    // input and its key set for the edit and its own controls showing their fields. Nothing
-    // reads the other controls before the save: the save that gets through leaves them to
-    // the form's show or its next add, and one that stops refreshes them at once.
+    // On the pool's hidden form the stay page is activated alone, its own inputs' states and
+    // values, which its boxes' steps read. The customer page's boxes give their typed values
+    // to the record through their own steps, which read neither the page's other boxes nor
+    // its states: its activation waits for the page's show. The rooms page comes last, with
+    // the bar's states of every input and its key set for the edit and its own controls
+    // showing their fields. Nothing reads the other controls before the save: the save that
+    // gets through leaves them to the form's show or its next add, and one that stops
+    // refreshes them at once.
     const int rooms = forms::page_number<rooms_page>();
     if (rooms > pages_->count() || noroomcheck_ || refresh_waits_ || controls_held_) {
         pages_->set_active_page(page);
         return;
     }
-    if (page == rooms && forms::worked_hidden(*this)) {
+    const bool hidden = forms::worked_hidden(*this);
+    if (page == rooms && hidden) {
         pages_->turn_to_page(page);
         btns->setallprop();
         refresh_controls(static_cast<QTabWidget*>(pages_)->widget(page - 1));
-    } else {
-        pages_->activate_page_alone(page);
+        return;
     }
+    if (page == forms::page_number<customer_page>() && hidden) {
+        pages_->turn_to_page(page);
+        if (customer_page* made = forms::find_page<customer_page>(*this)) {
+            made->activation_waits();
+            return;
+        }
+    }
+    pages_->activate_page_alone(page);
 }
 
 void s_reser::enter_quick_stay(const quick_entry& e)
