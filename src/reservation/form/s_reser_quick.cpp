@@ -21,9 +21,19 @@ namespace reservation {
 
 namespace {
 
+// The control named `name` on `page`, as find_control finds it, sought in the page's kept
+// list of controls (its refreshes keep one): a quick booking asks for a dozen by name, each
+// of which was a walk of every widget of the page.
 forms::form_control* control(QWidget* page, const QString& name)
 {
-    return page ? forms::find_control(page, name) : nullptr;
+    forms::form_control* found = nullptr;
+    if (page)
+        forms::walk_kept_controls(page, [&](forms::form_control& c) {
+            if (c.name().compare(name, Qt::CaseInsensitive) == 0)
+                found = &c;
+            return !found;
+        });
+    return found;
 }
 
 // The steps as a user's keyboard runs them; a control the page does not have is left out.
