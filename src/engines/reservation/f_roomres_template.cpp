@@ -293,10 +293,13 @@ void f_roomres::reorderrtype(const QStringList& types)
     db::order_guard keep(w);
     w.set_order({});
     ranks_clear_on_ = nullptr;
-    for (const auto& [rank, type] : type_ranks(types))
+    for (const auto& ranked : type_ranks(types)) {
+        const QString& type = ranked.second;
+        const QString rank = rank_text(ranked.first);
         w.scan([&](const db::cursor& c) { return c.text(QStringLiteral("rtype")) == type; },
                [&](db::cursor& c) {
-                   row_fields::put(c, QStringLiteral("rorder"), rank_text(rank));
+                   row_fields::put(c, QStringLiteral("rorder"), rank);
                    return true;
                });
+    }
 }
