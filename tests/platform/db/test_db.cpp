@@ -2316,8 +2316,9 @@ void test_db::walks_meet_moved_rows()
 
 // A scope whose ends share leading values keeps to the rows it kept to before: ends equal in
 // some leading columns (text and day columns, ending inside a column), in none, in all (a
-// day's tag), open on one side, a prefix end with a prefix condition beside it; walked both
-// ways, from walk_scope, from a seek inside it, counted, and set again in another shape.
+// day's tag), open on one side, a prefix end with a prefix condition beside it, a query's NULL
+// cells; walked both ways, from walk_scope, from a seek inside it, counted, and set again in
+// the same shape with other equal columns.
 void test_db::scopes_with_equal_leading_values()
 {
     fixture fx;
@@ -2428,6 +2429,51 @@ void test_db::scopes_with_equal_leading_values()
     c.clear_scopes();
     c.set_order("regdate");
     QCOMPARE(c.count(), (long long)rows.size());
+
+    // A query's cells may be NULL: here the guest of a day whose guest is not on file. A NULL
+    // in an equal column or after the equal ones meets neither end, as it met neither row value.
+    {
+        cursor& g = s->open("t_guest");
+        for (const char* guest : {"G1", "G12"}) {
+            g.append();
+            g.replace("org", value(QStringLiteral("001")));
+            g.replace("firm", value(QStringLiteral("001")));
+            g.replace("guest", value(QString::fromLatin1(guest)));
+        }
+        g.save();
+    }
+    cursor& q = s->query("q", "SELECT d.org, d.firm, g.guest, d.ident FROM t_day d LEFT JOIN t_guest g ON g.guest = d.guest_r");
+    q.add_tag(added_tag("by_guest", "org+guest+firm+ident"));
+    q.add_tag(added_tag("by_firm", "org+firm+guest+ident"));
+    const QString g1 = QStringLiteral("G1").leftJustified(10);
+    for (const auto& [tag, low, high] : std::vector<std::tuple<const char*, QString, QString>>{
+             {"by_guest", QStringLiteral("001") + g1 + QStringLiteral("002"), QStringLiteral("001") + g1 + QStringLiteral("002")},
+             {"by_firm", QStringLiteral("001002G1"), QStringLiteral("001002G1")}}) {
+        q.set_order(QString::fromLatin1(tag));
+        q.set_scope(low, high);
+        std::vector<std::pair<QString, QString>> in;  // the key, the ident
+        for (const row& r : rows) {
+            const bool on_file = r.guest == QLatin1String("G1") || r.guest == QLatin1String("G12");
+            const QString k = QByteArray(tag) == "by_guest" ? QStringLiteral("001") + r.guest.leftJustified(10) + r.firm
+                                                             : QStringLiteral("001") + r.firm + r.guest.leftJustified(10);
+            if (on_file && k.startsWith(low))
+                in.emplace_back(k + r.ident, r.ident);
+        }
+        std::sort(in.begin(), in.end());
+        QStringList expected;
+        for (const auto& [k, ident] : in)
+            expected << ident;
+        QStringList met;
+        for (q.go_top(); !q.eof(); q.skip())
+            met << q.text("ident").trimmed();
+        QStringList back;
+        for (q.go_bottom(); !q.bof(); q.skip(-1))
+            back.prepend(q.text("ident").trimmed());
+        QVERIFY2(!expected.isEmpty(), tag);
+        QCOMPARE(met, expected);
+        QCOMPARE(back, expected);
+        QCOMPARE(q.count(), (long long)expected.size());
+    }
 }
 
 // A walk's reads keep to the rows of the key's leading columns (house and firm here) where
