@@ -13,7 +13,9 @@
 // The key-range scope of a cursor: the rows whose key in the current order lies between two
 // ends. Stored rows are kept to it by ranges of the order's index over the key columns (the
 // ends become row-value bounds, bound as values, never written into the statement); pending
-// rows by their buffer's key against the same bounds.
+// rows by their buffer's key against the same bounds. The leading columns in which both ends
+// hold the same values become equalities: SQLite bounds the index range by them alone, where
+// it tests a row value's bounds again on every row it visits.
 namespace db::detail {
 
 // (Empty when there is none: every key is below it then.)
@@ -43,7 +45,7 @@ sql_value stored_value(const impl& d, const key_plan& kp, const xbase::value& v)
     return field_codec::encode(f, f.conform(v, d.alias), d.layout->map());
 }
 
-void work_out(const impl& d, impl::key_scope& s)
+void work_out_ends(const impl& d, impl::key_scope& s)
 {
     s.plan = d.plan;
     s.layout_of = d.layout.get();
@@ -84,13 +86,43 @@ void work_out(const impl& d, impl::key_scope& s)
 
 bool open_bound(const key_plan::bound& b) { return b.values.empty() && !b.strict && !b.above_all; }
 
-std::string row_of(const impl& d, size_t n)
+// The same stored value, byte for byte: equal under any collation of either store.
+bool same_value(const sql_value& a, const sql_value& b)
+{
+    if (a.is_null || b.is_null || a.is_text != b.is_text)
+        return false;
+    return a.is_text ? a.t == b.t : a.i == b.i;
+}
+
+// Every row within the scope holds the values both ends begin with: a row of other leading
+// values lies below the low end where it first differs below them, at or above the high end
+// where above. An equality and a row value compare a column alike (the column's collation,
+// NULL meeting neither), so the equalities select the rows the row values did.
+size_t equal_lead(const impl::key_scope& s)
+{
+    if (s.hi_open || s.lo.above_all || s.hi.above_all)
+        return 0;
+    const size_t n = std::min({s.lo.values.size(), s.hi.values.size(), size_t(15)});
+    size_t m = 0;
+    while (m < n && same_value(s.lo.values[m], s.hi.values[m]))
+        ++m;
+    return m;
+}
+
+void work_out(const impl& d, impl::key_scope& s)
+{
+    work_out_ends(d, s);
+    s.equal = equal_lead(s);
+}
+
+// The key columns from `from` up to `to`, a row value where more than one.
+std::string row_of(const impl& d, size_t from, size_t to)
 {
     const auto& kc = d.layout->sql(d.plan).key_columns;
     std::string cols;
-    for (size_t i = 0; i < n; ++i)
-        cols += (i ? ", " : "") + kc[i];
-    return n > 1 ? "(" + cols + ")" : cols;
+    for (size_t i = from; i < to; ++i)
+        cols += (i > from ? ", " : "") + kc[i];
+    return to - from > 1 ? "(" + cols + ")" : cols;
 }
 
 std::string marks(size_t n)
@@ -164,20 +196,28 @@ bool row_in_scope(const impl& d, const std::vector<xbase::value>& row)
 std::string scope_terms(const impl& d, bool low, bool high)
 {
     const impl::key_scope* s = scope_of(d);
-    if (!s)
+    if (!s || (!low && !high))
         return {};
+    const size_t m = s->equal;
+    const auto& kc = d.layout->sql(d.plan).key_columns;
     std::string t;
+    for (size_t i = 0; i < m; ++i)
+        t += " AND " + kc[i] + " = ?";
+    // Past the equal columns an end may have none left: the rows of the equal values all
+    // meet it then, unless it is strict (below them all at the low end, above at the high).
     if (low && !open_bound(s->lo)) {
-        if (s->lo.above_all)
+        const size_t n = s->lo.values.size();
+        if (s->lo.above_all || (n == m && s->lo.strict))
             t += " AND FALSE";
-        else
-            t += " AND " + row_of(d, s->lo.values.size()) + (s->lo.strict ? " > " : " >= ") + marks(s->lo.values.size());
+        else if (n > m)
+            t += " AND " + row_of(d, m, n) + (s->lo.strict ? " > " : " >= ") + marks(n - m);
     }
     if (high && !s->hi_open && !s->hi.above_all) {
-        if (s->hi.values.empty())
+        const size_t n = s->hi.values.size();
+        if (n == m)
             t += s->hi.strict ? "" : " AND FALSE";
         else
-            t += " AND " + row_of(d, s->hi.values.size()) + (s->hi.strict ? " <= " : " < ") + marks(s->hi.values.size());
+            t += " AND " + row_of(d, m, n) + (s->hi.strict ? " <= " : " < ") + marks(n - m);
     }
     return t;
 }
@@ -206,15 +246,8 @@ std::string scope_rest_term(const impl& d, size_t fixed, bool before)
 {
     const impl::key_scope* sc = scope_of(d);
     const key_plan::bound& b = before ? sc->lo : sc->hi;
-    const auto& kc = d.layout->sql(d.plan).key_columns;
-    const size_t n = b.values.size() - fixed;
-    std::string cols;
-    for (size_t i = fixed; i < b.values.size(); ++i)
-        cols += (i > fixed ? ", " : "") + kc[i];
-    if (n > 1)
-        cols = "(" + cols + ")";
     const char* op = before ? (b.strict ? " > " : " >= ") : (b.strict ? " <= " : " < ");
-    return " AND " + cols + op + marks(n);
+    return " AND " + row_of(d, fixed, b.values.size()) + op + marks(b.values.size() - fixed);
 }
 
 void bind_scope_rest(const impl& d, statement& st, int& idx, size_t fixed, bool before)
@@ -228,14 +261,17 @@ void bind_scope_rest(const impl& d, statement& st, int& idx, size_t fixed, bool 
 void bind_scope(const impl& d, statement& st, int& idx, bool low, bool high)
 {
     const impl::key_scope* s = scope_of(d);
-    if (!s)
+    if (!s || (!low && !high))
         return;
+    const size_t m = s->equal;
+    for (size_t i = 0; i < m; ++i)
+        st.bind(idx++, s->lo.values[i]);
     if (low && !open_bound(s->lo) && !s->lo.above_all)
-        for (const sql_value& v : s->lo.values)
-            st.bind(idx++, v);
+        for (size_t i = m; i < s->lo.values.size(); ++i)
+            st.bind(idx++, s->lo.values[i]);
     if (high && !s->hi_open && !s->hi.above_all)
-        for (const sql_value& v : s->hi.values)
-            st.bind(idx++, v);
+        for (size_t i = m; i < s->hi.values.size(); ++i)
+            st.bind(idx++, s->hi.values[i]);
 }
 
 const key_plan::bound& scope_start(const impl& d, const key_plan::bound& b)

@@ -88,6 +88,7 @@ private slots:
     void keys_by_their_fields();
     void rows_marked_deleted_in_their_walk();
     void walks_over_groups_of_leading_keys();
+    void scopes_with_equal_leading_values();
     void projection_follows_reads();
     void projection_of_callers_taking_turns();
     void fields_read_on_demand_record_after_record();
@@ -2311,6 +2312,168 @@ void test_db::walks_meet_moved_rows()
     QCOMPARE(sought, from_seek());
     QCOMPARE(ranged, ranges());
     QCOMPARE(buffered.size(), kind == 3 ? 96 : 100);
+}
+
+// A scope whose ends share leading values keeps to the rows it kept to before: ends equal in
+// some leading columns (text and day columns, ending inside a column), in none, in all (a
+// day's tag), open on one side, a prefix end with a prefix condition beside it, a query's NULL
+// cells; walked both ways, from walk_scope, from a seek inside it, counted, and set again in
+// the same shape with other equal columns.
+void test_db::scopes_with_equal_leading_values()
+{
+    fixture fx;
+    auto s = fx.open();
+    struct row {
+        QString firm, guest, quota, ident;
+        date day;
+    };
+    std::vector<row> rows;
+    {
+        cursor& c = s->open("t_day");
+        int k = 0;
+        for (const char* firm : {"001", "002", "003"})
+            for (int d = 1; d <= 3; ++d)
+                for (const char* guest : {"G0", "G1", "G12", "H1"})
+                    for (const char* quota : {"1", "2"}) {
+                        const row r{QString::fromLatin1(firm), QString::fromLatin1(guest), QString::fromLatin1(quota),
+                                    QStringLiteral("I%1").arg(++k, 4, 10, QChar(u'0')), ymd(2024, 1, d)};
+                        add_day(c, "001", r.firm, r.day, r.guest, r.quota, r.ident, 1);
+                        rows.push_back(r);
+                    }
+        c.save();
+    }
+    const auto key_of = [](const row& r) {
+        return QStringLiteral("001") + r.firm + xbase::dtos(r.day) + r.guest.leftJustified(10) + r.quota + r.ident.leftJustified(17);
+    };
+    const QString d1 = xbase::dtos(ymd(2024, 1, 1)), d2 = xbase::dtos(ymd(2024, 1, 2));
+    struct case_ {
+        const char* what;
+        QString low, high;      // key texts of the regdate order; empty: open
+        date day_low, day_high;  // or days of the day order (then the texts are empty)
+        const char* guest_prefix;
+    };
+    const date none;
+    const std::vector<case_> cases{
+        {"house equal", QStringLiteral("001002"), QStringLiteral("001002"), none, none, ""},
+        // the same shape of ends as the one before, none of their columns equal
+        {"no equal column", QStringLiteral("000001"), QStringLiteral("001001"), none, none, ""},
+        {"house, firm and day equal", QStringLiteral("001002") + d2, QStringLiteral("001002") + d2, none, none, ""},
+        {"equal up to inside the guest", QStringLiteral("001002") + d1 + u'G', QStringLiteral("001002") + d1 + QStringLiteral("G1"), none,
+         none, ""},
+        {"equal to the guest whole", QStringLiteral("001003") + d1 + QStringLiteral("G1").leftJustified(10),
+         QStringLiteral("001003") + d1 + QStringLiteral("G1").leftJustified(10), none, none, ""},
+        {"firms apart", QStringLiteral("001001") + d2, QStringLiteral("001003") + d1, none, none, ""},
+        {"low end only", QStringLiteral("001002") + d2, QString(), none, none, ""},
+        {"high end only", QString(), QStringLiteral("001002") + d1, none, none, ""},
+        {"prefix end and prefix condition", QStringLiteral("001002"), QStringLiteral("001002"), none, none, "G1"},
+        {"a day whole", {}, {}, ymd(2024, 1, 2), ymd(2024, 1, 2), ""},
+        {"days apart", {}, {}, ymd(2024, 1, 2), ymd(2024, 1, 3), ""},
+        {"a day, low only", {}, {}, ymd(2024, 1, 3), none, ""},
+    };
+    cursor& c = s->open("t_day", "scoped");
+    for (const case_& t : cases) {
+        const bool by_day = t.low.isEmpty() && t.high.isEmpty();
+        c.set_order(by_day ? "day" : "regdate");
+        if (by_day)
+            c.set_scope(t.day_low.empty() ? value::null() : value(t.day_low), t.day_high.empty() ? value::null() : value(t.day_high));
+        else
+            c.set_scope(t.low, t.high);
+        c.set_prefix_condition("guest_r", QString::fromLatin1(t.guest_prefix));
+        // What the scope holds, by the keys' texts (the day order: by the day, then the ident).
+        std::vector<const row*> want;
+        for (const row& r : rows) {
+            const QString k = key_of(r);
+            const bool in = by_day ? r.day >= t.day_low && (t.day_high.empty() || r.day <= t.day_high)
+                                   : k >= t.low && (t.high.isEmpty() || k.left(t.high.size()) <= t.high);
+            if (in && r.guest.startsWith(QString::fromLatin1(t.guest_prefix)))
+                want.push_back(&r);
+        }
+        std::stable_sort(want.begin(), want.end(), [&](const row* a, const row* b) {
+            return by_day ? a->day < b->day : key_of(*a) < key_of(*b);
+        });
+        QStringList expected;
+        for (const row* r : want)
+            expected << r->ident;
+        QVERIFY2(!expected.isEmpty(), t.what);
+        const auto here = [&] { return c.text("ident").trimmed(); };
+        QStringList forward, backward, walked;
+        for (c.go_top(); !c.eof(); c.skip())
+            forward << here();
+        for (c.go_bottom(); !c.bof(); c.skip(-1))
+            backward.prepend(here());
+        for (bool on = walk_scope(c); on && !c.eof(); on = c.skip(1))
+            walked << here();
+        QCOMPARE(forward, expected);
+        QCOMPARE(backward, expected);
+        QCOMPARE(walked, expected);
+        QCOMPARE(c.count(), (long long)expected.size());
+        if (expected.size() > 2) {
+            // From a seek inside the scope (its third row), on both ways.
+            const row& third = *want[2];
+            QVERIFY2(by_day ? c.seek(value(third.day)) : c.seek(key_of(third)), t.what);
+            if (!by_day) {
+                QCOMPARE(here(), expected[2]);
+                QStringList on;
+                for (; !c.eof(); c.skip())
+                    on << here();
+                QCOMPARE(on, expected.mid(2));
+                QVERIFY(c.seek(key_of(third)));
+                QStringList back;
+                for (; !c.bof(); c.skip(-1))
+                    back.prepend(here());
+                QCOMPARE(back, expected.mid(0, 3));
+            }
+        }
+    }
+    c.set_prefix_condition("guest_r", QString());
+    c.clear_scopes();
+    c.set_order("regdate");
+    QCOMPARE(c.count(), (long long)rows.size());
+
+    // A query's cells may be NULL: here the guest of a day whose guest is not on file. A NULL
+    // in an equal column or after the equal ones meets neither end, as it met neither row value.
+    {
+        cursor& g = s->open("t_guest");
+        for (const char* guest : {"G1", "G12"}) {
+            g.append();
+            g.replace("org", value(QStringLiteral("001")));
+            g.replace("firm", value(QStringLiteral("001")));
+            g.replace("guest", value(QString::fromLatin1(guest)));
+        }
+        g.save();
+    }
+    cursor& q = s->query("q", "SELECT d.org, d.firm, g.guest, d.ident FROM t_day d LEFT JOIN t_guest g ON g.guest = d.guest_r");
+    q.add_tag(added_tag("by_guest", "org+guest+firm+ident"));
+    q.add_tag(added_tag("by_firm", "org+firm+guest+ident"));
+    const QString g1 = QStringLiteral("G1").leftJustified(10);
+    for (const auto& [tag, low, high] : std::vector<std::tuple<const char*, QString, QString>>{
+             {"by_guest", QStringLiteral("001") + g1 + QStringLiteral("002"), QStringLiteral("001") + g1 + QStringLiteral("002")},
+             {"by_firm", QStringLiteral("001002G1"), QStringLiteral("001002G1")}}) {
+        q.set_order(QString::fromLatin1(tag));
+        q.set_scope(low, high);
+        std::vector<std::pair<QString, QString>> in;  // the key, the ident
+        for (const row& r : rows) {
+            const bool on_file = r.guest == QLatin1String("G1") || r.guest == QLatin1String("G12");
+            const QString k = QByteArray(tag) == "by_guest" ? QStringLiteral("001") + r.guest.leftJustified(10) + r.firm
+                                                             : QStringLiteral("001") + r.firm + r.guest.leftJustified(10);
+            if (on_file && k.startsWith(low))
+                in.emplace_back(k + r.ident, r.ident);
+        }
+        std::sort(in.begin(), in.end());
+        QStringList expected;
+        for (const auto& [k, ident] : in)
+            expected << ident;
+        QStringList met;
+        for (q.go_top(); !q.eof(); q.skip())
+            met << q.text("ident").trimmed();
+        QStringList back;
+        for (q.go_bottom(); !q.bof(); q.skip(-1))
+            back.prepend(q.text("ident").trimmed());
+        QVERIFY2(!expected.isEmpty(), tag);
+        QCOMPARE(met, expected);
+        QCOMPARE(back, expected);
+        QCOMPARE(q.count(), (long long)expected.size());
+    }
 }
 
 // A walk's reads keep to the rows of the key's leading columns (house and firm here) where

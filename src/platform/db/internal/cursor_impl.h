@@ -366,6 +366,9 @@ struct cursor::impl {
         key_plan::bound lo;       // rows that meet it are at or above the low end
         key_plan::bound hi;       // rows that meet it are above the high end
         bool hi_open = true;
+        // The leading key columns in which both ends hold the same values: every row within
+        // the scope holds them too (see scope_terms).
+        size_t equal = 0;
     };
     mutable std::vector<key_scope> scopes;
 
@@ -708,7 +711,10 @@ inline void writable(const impl& d)
         throw error(errc::usage, d.alias, {}, QStringLiteral("the cursor is read-only"));
 }
 
-// A read statement of the cursor, prepared once per kind.
+const impl::key_scope* scope_of(const impl& d);
+
+// A read statement of the cursor, prepared once per kind (and per number of the scope's
+// equal leading columns, which its terms write as equalities).
 template <class F>
 inline prepared* cached(impl& d, int kind, size_t n, F build)
 {
@@ -721,6 +727,8 @@ inline prepared* cached(impl& d, int kind, size_t n, F build)
                            + (d.show_deleted ? 1 : 0)) * 2
                           + (d.full_rows ? 1 : 0);
     key = key * 64 + d.page_take;
+    const impl::key_scope* scope = scope_of(d);
+    key = key * 16 + static_cast<long long>(scope ? scope->equal : 0);
     auto it = d.stmts.find(key);
     if (it != d.stmts.end())
         return it->second;
@@ -785,6 +793,10 @@ bool key_in_scope(const impl& d, const std::vector<sql_value>& key);
 bool row_in_scope(const impl& d, const std::vector<xbase::value>& row);
 // " AND ..." terms of the scope's low and high ends over the key columns, and the binding of
 // their values (before any other value of the statement: they follow its base condition).
+// The leading columns in which the two ends agree are written as equalities, once for
+// both, and the ends as row values over the columns after them; where only one end is
+// asked, the equalities come with it (a read from a key within the scope meets no row of
+// other leading values before the end it is not asked to keep to).
 std::string scope_terms(const impl& d, bool low, bool high);
 void bind_scope(const impl& d, statement& st, int& idx, bool low, bool high);
 // How the scope's end on the side a read goes to (the high end forward, the low end
