@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include "bench_db_pg.h"
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "day_rows_floor.h"
 #include "totals_floor.h"
@@ -194,6 +195,11 @@ void read_cases(cursor& c, bench::raw_writer& raw, const QString& file)
     const auto raw_count_answer = [&] { return bench::answer().row(rcount); };
     first_same("count of the visible rows", layer_count, raw_count, count_answer, raw_count_answer);
     compare("count of the visible rows", layer_count, raw_count);
+    // The layer keeps the count until a commit to the table's file: cold, another desk's
+    // commit before each round drops it (the goal holds for cold).
+    bench::other_desk desk(file);
+    const auto other_commit = [&] { desk.commit(); };
+    compare("count of the visible rows, cold", layer_count, raw_count, 9, {}, other_commit);
 
     // --- the same with 1,000 unsaved changed rows ----------------------------------------
     // Every hundredth row of the range moves to the next night, in the cursor only; the floor
@@ -229,6 +235,7 @@ void read_cases(cursor& c, bench::raw_writer& raw, const QString& file)
     // The changed rows stay in the order (a changed night): the count is the stored one.
     first_same("count of the visible rows with 1000 pending rows", layer_count, raw_count, count_answer, raw_count_answer);
     compare("count of the visible rows with 1000 pending rows", layer_count, raw_count);
+    compare("count of the visible rows with 1000 pending rows, cold", layer_count, raw_count, 9, {}, other_commit);
     c.revert_all();
 }
 

@@ -229,10 +229,10 @@ struct layer_side {
 };
 
 void compare_pg(const char* name, const layer_side& layer, const std::function<void()>& on_layer,
-                const std::function<void()>& raw, int rounds = 9)
+                const std::function<void()>& raw, int rounds = 9, const std::function<void()>& between = {})
 {
     if (layer) {
-        bench::compare(name, on_layer, raw, rounds);
+        bench::compare(name, on_layer, raw, rounds, {}, between);
         return;
     }
     std::vector<double> r;
@@ -434,6 +434,11 @@ void day_cases(const bench_server& srv)
     expect_same_pg("server: count of the visible rows", layer, [&] { return bench::answer().row(cp->visible_count()); },
                    [&] { return bench::answer().row(floor.count()); });
     compare_pg("server: count of the visible rows", layer, [&] { cp->visible_count(); }, [&] { floor.count(); });
+    // The layer keeps the count until a commit to the table: cold, another desk's commit of
+    // one row written with its own values before each round drops it (the goal holds for cold).
+    const std::string other_desk = "UPDATE " + table + " SET beds = beds WHERE _recno = (SELECT min(_recno) FROM " + table + ")";
+    compare_pg("server: count of the visible rows, cold", layer, [&] { cp->visible_count(); }, [&] { floor.count(); }, 9,
+               [&] { raw.exec(other_desk); });
 
     // --- a query through the translator, read in one pass ----------------------------------------
     const date q_from = first_night.add_days(100), q_to = first_night.add_days(100 + query_nights);
