@@ -163,6 +163,76 @@ std::string row_value(size_t n)
     return n > 1 ? "(" + s + ")" : s;
 }
 
+// The rows past a key and record number in a walk's direction: a row value, "(k1, k2, _recno)
+// > (?, ?, ?)". A query's key cells may be NULL, which a row value never passes (a walk would
+// lose the rest of a run of NULLs, or the NULLs past a value), so there each column is weighed
+// on its own: equal to a NULL where the key holds one, and NULL placed where the index order
+// places it, before every value on SQLite and after every value on the server (the other way
+// round walking backwards). Keys of more than 24 columns keep the row value.
+// `kind`: the statement's kind in the cache (the key's NULLs change its text); bind_read_on
+// binds the key's values and the record number in the statement's order.
+struct read_on {
+    std::string sql;
+    int kind = 0;
+    std::vector<size_t> values;  // the key's values in the order bound; n: the record number
+};
+
+read_on read_on_from(const impl& d, const std::vector<sql_value>& key, bool before)
+{
+    const size_t n = key.size();
+    read_on r;
+    if (!d.nullable || n > 24) {
+        r.kind = before ? 5 : 4;
+        r.sql = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
+        for (size_t i = 0; i <= n; ++i)
+            r.values.push_back(i);
+        return r;
+    }
+    unsigned nulls = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (key[i].is_null)
+            nulls |= 1u << i;
+    r.kind = (1 << 26) + int(nulls) * 2 + (before ? 1 : 0);
+    const auto& kc = d.layout->sql(d.plan).key_columns;
+    const bool null_after = d.on_server() != before;
+    const char* op = before ? " < ?" : " > ?";
+    std::string equal;
+    std::vector<size_t> equal_values;
+    for (size_t i = 0; i <= n; ++i) {
+        const bool null = i < n && key[i].is_null;
+        std::string past;
+        if (i == n)
+            past = std::string("_recno") + op;
+        else if (null)
+            past = null_after ? std::string() : kc[i] + " IS NOT NULL";
+        else
+            past = null_after ? "(" + kc[i] + op + " OR " + kc[i] + " IS NULL)" : kc[i] + op;
+        if (!past.empty()) {
+            r.sql += (r.sql.empty() ? "(" : " OR (") + equal + past + ")";
+            r.values.insert(r.values.end(), equal_values.begin(), equal_values.end());
+            if (!null)
+                r.values.push_back(i);
+        }
+        if (i < n) {
+            equal += kc[i] + (null ? " IS NULL AND " : " = ? AND ");
+            if (!null)
+                equal_values.push_back(i);
+        }
+    }
+    r.sql = "(" + r.sql + ")";
+    return r;
+}
+
+void bind_read_on(statement& st, int& idx, const read_on& r, const std::vector<sql_value>& key, long long ord)
+{
+    for (size_t i : r.values) {
+        if (i < key.size())
+            st.bind(idx++, key[i]);
+        else
+            st.bind(idx++, ord);
+    }
+}
+
 // The cells of the current row, read from SQLite's own statement (the walks' loop: no
 // call through the store per cell) or from any store's.
 struct sqlite_cells {
@@ -601,7 +671,8 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
             fill(d, st, before, limit, !d.show_deleted, {}, &key, n);
             if (d.win.rows > 0)
                 return;
-        } else if (run == key_run::none) {
+        } else if (run == key_run::none && !d.nullable) {
+            // (A query's cells may be NULL, which no row value passes: read_on_from weighs them.)
             const size_t m = may_fix ? shared_prefix(d, key, before) : 0;
             const scope_end end = m ? scope_end_for(d, key, m, before) : scope_end::whole;
             const bool kept = end != scope_end::whole;
@@ -659,9 +730,11 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
                 return;
             }
         }
-        cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
     }
-    statement st(d.st(), cached(d, before ? 5 : 4, key.size(), [&] {
+    const read_on on = d.plan < 0 ? read_on{} : read_on_from(d, key, before);
+    if (d.plan >= 0)
+        cond = on.sql;
+    statement st(d.st(), cached(d, d.plan < 0 ? (before ? 5 : 4) : on.kind, key.size(), [&] {
                      return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + range_where(d)
                             + scope_terms(d, before, !before) + " AND " + cond + " ORDER BY " + order + " LIMIT ?";
                  }),
@@ -669,8 +742,10 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
     int idx = 1;
     bind_condition(d, st, idx);
     bind_scope(d, st, idx, before, !before);
-    bind_values(d, st, idx, key, key.size());
-    st.bind(idx++, ord);
+    if (d.plan < 0)
+        st.bind(idx++, ord);
+    else
+        bind_read_on(st, idx, on, key, ord);
     st.bind(idx, limit);
     fill(d, st, before, limit, !d.show_deleted);
 }

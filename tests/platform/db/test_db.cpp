@@ -89,6 +89,7 @@ private slots:
     void rows_marked_deleted_in_their_walk();
     void walks_over_groups_of_leading_keys();
     void scopes_with_equal_leading_values();
+    void query_walks_through_null_keys();
     void projection_follows_reads();
     void projection_of_callers_taking_turns();
     void fields_read_on_demand_record_after_record();
@@ -2473,6 +2474,99 @@ void test_db::scopes_with_equal_leading_values()
         QCOMPARE(met, expected);
         QCOMPARE(back, expected);
         QCOMPARE(q.count(), (long long)expected.size());
+    }
+}
+
+// A query's key cells from an outer join are NULL in a run longer than a window (the guests
+// not on file): every walk meets the whole ordered result, the NULLs where each store's index
+// places them (first on the files, last on the server). Walked both ways, in a scope of the
+// run's firm and without one, from seeks before and after the run, counted.
+void test_db::query_walks_through_null_keys()
+{
+    fixture fx;
+    auto s = fx.open();
+    const bool nulls_last = !fx.server_db.isEmpty();
+    struct row {
+        QString firm, ident;
+        bool on_file;
+    };
+    std::vector<row> rows;
+    {
+        cursor& c = s->open("t_day");
+        int k = 0;
+        const auto add = [&](const char* firm, bool on_file) {
+            const row r{QString::fromLatin1(firm), QStringLiteral("I%1").arg(++k, 4, 10, QChar(u'0')), on_file};
+            add_day(c, "001", r.firm, ymd(2024, 1, 1), on_file ? QStringLiteral("G1") : QStringLiteral("N%1").arg(k), "1",
+                    r.ident, 1);
+            rows.push_back(r);
+        };
+        for (int i = 0; i < 3; ++i)
+            add("001", i != 1);
+        for (int i = 0; i < 70; ++i)
+            add("002", i % 20 == 7);
+        for (int i = 0; i < 3; ++i)
+            add("003", i == 1);
+        c.save();
+        cursor& g = s->open("t_guest");
+        g.append();
+        g.replace("org", value(QStringLiteral("001")));
+        g.replace("firm", value(QStringLiteral("001")));
+        g.replace("guest", value(QStringLiteral("G1")));
+        g.save();
+    }
+    cursor& q = s->query("q", "SELECT d.org, d.firm, g.guest, d.ident FROM t_day d LEFT JOIN t_guest g ON g.guest = d.guest_r");
+    q.add_tag(added_tag("by_firm", "org+firm+guest+ident"));
+    q.set_order("by_firm");
+    const auto here = [&] { return q.text("ident").trimmed(); };
+    for (const QString& firm : {QString(), QStringLiteral("002")}) {
+        if (firm.isEmpty())
+            q.clear_scopes();
+        else
+            q.set_scope(QStringLiteral("001") + firm, QStringLiteral("001") + firm);
+        std::vector<const row*> want;
+        for (const row& r : rows)
+            if (firm.isEmpty() || r.firm == firm)
+                want.push_back(&r);
+        std::stable_sort(want.begin(), want.end(), [&](const row* a, const row* b) {
+            if (a->firm != b->firm)
+                return a->firm < b->firm;
+            return a->on_file != b->on_file && a->on_file == nulls_last;
+        });
+        QStringList expected, firm_002;
+        for (const row* r : want) {
+            expected << r->ident;
+            if (r->firm == QLatin1String("002"))
+                firm_002 << r->ident;
+        }
+        QStringList forward, backward;
+        for (q.go_top(); !q.eof(); q.skip())
+            forward << here();
+        for (q.go_bottom(); !q.bof(); q.skip(-1))
+            backward.prepend(here());
+        QCOMPARE(forward, expected);
+        QCOMPARE(backward, expected);
+        QCOMPARE(q.count(), (long long)expected.size());
+        // Seeks into the run's firm: at its first row, and at its guests on file (after the
+        // run on the files, before it on the server), walked on both ways.
+        const qsizetype first = expected.indexOf(firm_002.first());
+        QVERIFY(q.seek(QStringLiteral("001002")));
+        QCOMPARE(here(), firm_002.first());
+        QStringList on;
+        for (; !q.eof(); q.skip())
+            on << here();
+        QCOMPARE(on, expected.mid(first));
+        const qsizetype g1 = expected.indexOf(nulls_last ? firm_002.first() : firm_002[firm_002.size() - 4]);
+        QVERIFY(q.seek(QStringLiteral("001002G1")));
+        QCOMPARE(here(), expected[g1]);
+        QStringList back;
+        for (; !q.bof(); q.skip(-1))
+            back.prepend(here());
+        QCOMPARE(back, expected.mid(0, g1 + 1));
+        QVERIFY(q.seek(QStringLiteral("001002G1")));
+        on.clear();
+        for (; !q.eof(); q.skip())
+            on << here();
+        QCOMPARE(on, expected.mid(g1));
     }
 }
 

@@ -615,7 +615,9 @@ inline void db_key(const impl& d, int r, std::vector<sql_value>& out, const std:
                 v.t = QByteArray(cell_text(d, c), c.len);
             }
         } else {
+            // A query's NULL cell stands in the key as NULL, which its reads on weigh apart.
             v.is_text = false;
+            v.is_null = c.len == -2;
             v.i = c.i;
             v.t.clear();
         }

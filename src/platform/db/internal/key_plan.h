@@ -21,7 +21,7 @@ namespace db {
 // A value as SQLite holds it: INTEGER or TEXT (storage form, UTF-8).
 struct sql_value {
     bool is_text = false;
-    bool is_null = false;   // a NULL parameter (of text kind when is_text): statements only, never a key
+    bool is_null = false;   // a NULL parameter (of text kind when is_text), or a query's NULL cell in a row's key
     long long i = 0;
     QByteArray t;
     static sql_value integer(long long v) { sql_value s; s.i = v; return s; }
