@@ -485,18 +485,24 @@ private:
     bool stale_ = true;
 };
 
+// The roots that keep a list of their controls, each with its list.
+std::unordered_map<const QWidget*, kept_walk*>& kept_walks()
+{
+    static std::unordered_map<const QWidget*, kept_walk*> kept;
+    return kept;
+}
+
 }  // namespace
 
 void walk_kept_controls(QWidget* root, const std::function<bool(form_control&)>& visit)
 {
     if (!root)
         return;
-    static std::unordered_map<const QWidget*, kept_walk*> kept;
-    kept_walk*& k = kept[root];
+    kept_walk*& k = kept_walks()[root];
     if (!k) {
         k = new kept_walk;
         QObject::connect(root, &QObject::destroyed, k, [k, root] {
-            kept.erase(root);
+            kept_walks().erase(root);
             k->deleteLater();
         });
     }
@@ -514,11 +520,18 @@ void refresh_controls(QWidget* root)
 form_control* find_control(QObject* root, const QString& name)
 {
     form_control* found = nullptr;
-    walk_controls(root, [&](form_control& c) {
+    const auto named = [&](form_control& c) {
         if (c.name().compare(name, Qt::CaseInsensitive) == 0)
             found = &c;
         return !found;
-    });
+    };
+    // a root whose refreshes keep its list of controls is sought through the list, in the
+    // same order, rather than by a walk of every widget below it
+    auto* const widget = root && root->isWidgetType() ? static_cast<QWidget*>(root) : nullptr;
+    if (widget && kept_walks().count(widget))
+        walk_kept_controls(widget, named);
+    else
+        walk_controls(root, named);
     return found;
 }
 

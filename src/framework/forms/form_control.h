@@ -201,7 +201,9 @@ private:
 
 // The control behind a widget, nullptr when the widget is none.
 form_control* control_of(QObject* o);
-// The control named `name` (exact, letter case ignored) anywhere below `root`.
+// The control named `name` (exact, letter case ignored) anywhere below `root`, the first in
+// the walk's order; sought through root's kept list of controls where its refreshes keep one
+// (walk_kept_controls), else by a walk of the widgets.
 form_control* find_control(QObject* root, const QString& name);
 // The control named `name` below `root` as find_control finds it, kept from the call before
 // while it is still below `root` under that name: for a control that reads another at each

@@ -21,21 +21,6 @@ namespace reservation {
 
 namespace {
 
-// The control named `name` on `page`, as find_control finds it, sought in the page's kept
-// list of controls (its refreshes keep one): a quick booking asks for a dozen by name, each
-// of which was a walk of every widget of the page.
-forms::form_control* control(QWidget* page, const QString& name)
-{
-    forms::form_control* found = nullptr;
-    if (page)
-        forms::walk_kept_controls(page, [&](forms::form_control& c) {
-            if (c.name().compare(name, Qt::CaseInsensitive) == 0)
-                found = &c;
-            return !found;
-        });
-    return found;
-}
-
 // The steps as a user's keyboard runs them; a control the page does not have is left out.
 void prepare(forms::form_control* c)
 {
@@ -96,19 +81,19 @@ void s_reser::enter_quick_stay(const quick_entry& e)
 {
     show_quick_page(forms::page_number<stay_page>());
     QWidget* page = forms::find_page<stay_page>(*this);
-    set_confirm(control(page, QStringLiteral("i_regcode")), e.regcode);
-    set_confirm(control(page, QStringLiteral("i_guest_r")), e.guest);
-    set_confirm(control(page, QStringLiteral("i_arrival")), e.arrival);
-    set_confirm(control(page, QStringLiteral("i_departure")), e.departure);
+    set_confirm(forms::find_control(page, QStringLiteral("i_regcode")), e.regcode);
+    set_confirm(forms::find_control(page, QStringLiteral("i_guest_r")), e.guest);
+    set_confirm(forms::find_control(page, QStringLiteral("i_arrival")), e.arrival);
+    set_confirm(forms::find_control(page, QStringLiteral("i_departure")), e.departure);
     const xbase::value n(xbase::decimal{e.guests});
-    forms::form_control* number = control(page, QStringLiteral("i_number"));
+    forms::form_control* number = forms::find_control(page, QStringLiteral("i_number"));
     if (e.hotel) {
         prepare(number);
         set_confirm(number, n);
     } else {
         if (e.guest_rtype)
             set_guest_rtype(*e.guest_rtype, e.guests);
-        set_confirm(control(page, QStringLiteral("i_split")), xbase::value(e.gender > 1));
+        set_confirm(forms::find_control(page, QStringLiteral("i_split")), xbase::value(e.gender > 1));
         // No group chosen (the dialog's Delete clears it) books the guests unsplit as "No
         // split" does: left out, the reservation would be saved without its guests and beds.
         if (e.gender <= 1) {
@@ -117,8 +102,8 @@ void s_reser::enter_quick_stay(const quick_entry& e)
         } else if (e.gender == 2 || e.gender == 3) {
             if (e.beds_by_category)
                 set(number, n);
-            forms::form_control* persons = control(page, e.gender == 2 ? QStringLiteral("i_n1") : QStringLiteral("i_n2"));
-            forms::form_control* beds = control(page, e.gender == 2 ? QStringLiteral("i_b1") : QStringLiteral("i_b2"));
+            forms::form_control* persons = forms::find_control(page, e.gender == 2 ? QStringLiteral("i_n1") : QStringLiteral("i_n2"));
+            forms::form_control* beds = forms::find_control(page, e.gender == 2 ? QStringLiteral("i_b1") : QStringLiteral("i_b2"));
             prepare(persons);
             prepare(beds);
             set(persons, n);
@@ -132,18 +117,18 @@ void s_reser::enter_quick_stay(const quick_entry& e)
         }
     }
     if (e.inclusive)
-        set_confirm(control(page, QStringLiteral("i_inclusive")), *e.inclusive);
+        set_confirm(forms::find_control(page, QStringLiteral("i_inclusive")), *e.inclusive);
 }
 
 void s_reser::enter_quick_customer(const quick_entry& e)
 {
     show_quick_page(forms::page_number<customer_page>());
     QWidget* page = forms::find_page<customer_page>(*this);
-    set_confirm(control(page, QStringLiteral("i_match1")), e.match1);
-    set(control(page, QStringLiteral("i_match2")), e.match2);
+    set_confirm(forms::find_control(page, QStringLiteral("i_match1")), e.match1);
+    set(forms::find_control(page, QStringLiteral("i_match2")), e.match2);
     const char* const fields[] = {"i_ruser01", "i_ruser04", "i_ruser05", "i_ruser06"};
     for (std::size_t k = 0; k < e.user_fields.size(); ++k)
-        set_confirm(control(page, QString::fromLatin1(fields[k])), e.user_fields[k]);
+        set_confirm(forms::find_control(page, QString::fromLatin1(fields[k])), e.user_fields[k]);
     auto* children = page ? page->findChild<s_reser_children*>() : nullptr;
     for (int k = 1; k <= 7 && children; ++k)
         if (const std::optional<xbase::value>& v = e.children[std::size_t(k - 1)])
@@ -159,7 +144,7 @@ rooms_page* s_reser::enter_quick_room_flags(const quick_entry& e)
     if (!page)
         return nullptr;
     for (const auto& [name, v] : {std::pair{"i_private", &e.private_room}, std::pair{"i_mix", &e.mix}})
-        if (forms::form_control* c = control(page, QString::fromLatin1(name))) {
+        if (forms::form_control* c = forms::find_control(page, QString::fromLatin1(name))) {
             forms::set(*c, *v);
             c->write_source();
         }
@@ -170,8 +155,8 @@ bool s_reser::enter_quick_billing(const quick_entry& e)
 {
     show_page<reservation::billing_page>();
     QWidget* page = forms::find_page<reservation::billing_page>(*this);
-    forms::form_control* guestcode = control(page, QStringLiteral("i_guestcode"));
-    forms::form_control* nation2 = control(page, QStringLiteral("i_nation2"));
+    forms::form_control* guestcode = forms::find_control(page, QStringLiteral("i_guestcode"));
+    forms::form_control* nation2 = forms::find_control(page, QStringLiteral("i_nation2"));
     // A billing page without its content keeps the form on the stay page.
     if (!guestcode && !nation2)
         return false;

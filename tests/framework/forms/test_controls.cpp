@@ -77,7 +77,7 @@ private slots:
     // its order, after every change of the tree: a control added on a page or in a box, one
     // destroyed, one moved to another parent, a box raised above its siblings (a page turn's
     // raise of its page and a root's own are no change), the pages moved, a page inserted
-    // in front and one removed.
+    // in front and one removed; find_control finds through it what the walk finds first.
     void kept_walk_follows_the_tree()
     {
         fixture::forms_installation fx;
@@ -105,6 +105,14 @@ private slots:
                 const QStringList kept = names(forms::walk_kept_controls, root);
                 QVERIFY2(kept == names(forms::walk_controls, root), qPrintable(QString::fromLatin1(step) + QStringLiteral(": ") + kept.join(u',')));
                 QVERIFY(kept == names(forms::walk_kept_controls, root));  // and the list kept since
+                // find_control, which seeks through the kept list, finds the first of each name
+                QHash<QString, forms::form_control*> first;
+                forms::walk_controls(root, [&](forms::form_control& c) {
+                    first.insert(c.name().toLower(), first.value(c.name().toLower(), &c));
+                    return true;
+                });
+                for (auto it = first.cbegin(); it != first.cend(); ++it)
+                    QVERIFY2(forms::find_control(root, it.key().toUpper()) == it.value(), qPrintable(QString::fromLatin1(step) + QStringLiteral(": ") + it.key()));
                 // the form a visited control is handed is the one its climb finds
                 forms::walk_kept_controls(root, [&](forms::form_control& c) {
                     nelvform* climbed = nullptr;
@@ -120,6 +128,10 @@ private slots:
         same("first");
         new nelvtextbox(QStringLiteral("i_e"), box);
         same("added in a box");
+        new nelvtextbox(QStringLiteral("i_a"), box);  // a second of one name, later in the walk
+        same("a name twice");
+        d->setObjectName(QStringLiteral("i_renamed"));
+        same("renamed");
         delete b;
         same("destroyed");
         d->setParent(two);
