@@ -325,7 +325,8 @@ bool walk(QObject* o, const std::function<bool(form_control&)>& visit)
     // through a const list, not detached into a list of its own at the loop's begin.
     const QList<QObject*> children = walk_children(o);
     for (QObject* child : children) {
-        if (!child->isWidgetType())
+        // (a widget deleting its children holds a null in its list for each one gone)
+        if (!child || !child->isWidgetType())
             continue;
         if (form_control* c = control_of(child)) {
             if (!visit(*c))
@@ -394,7 +395,11 @@ public:
             ~restore() { visited = outer; }
         } restore_outer{outer};
         for (const entry& e : *controls) {
-            if (!e.widget)
+            // a widget being destroyed is passed over from the moment its control part is gone
+            // (its class is then the widget's base): a walk its destruction sets off (an
+            // event a base's destructor sends, a child's destructor) comes before the list is
+            // told, and a widget deleting its children tells it nothing
+            if (!e.widget || typeid(*e.widget) != *e.type)
                 continue;
             // a form below root is watched as the controls are: while its controls stand, it
             // does; one being destroyed is no form any more, as form()'s climb finds
@@ -409,6 +414,7 @@ private:
         QPointer<QWidget> widget;
         form_control* control;
         QWidget* form;  // the form below root the control lives on; nullptr: root's form
+        const std::type_info* type;  // the widget's class when the list was taken
     };
 
     // The form `w` is or lives on, climbed once a walk (root's parents are not watched).
@@ -466,12 +472,12 @@ private:
         }
         const QList<QObject*> children = walk_children(o);
         for (QObject* child : children) {
-            if (!child->isWidgetType())
+            if (!child || !child->isWidgetType())  // (nulls: as walk's)
                 continue;
             auto* w = static_cast<QWidget*>(child);
             w->installEventFilter(this);
             if (form_control* c = control_of(child)) {
-                controls.push_back({w, c, form});
+                controls.push_back({w, c, form, &typeid(*w)});
                 if (!holds_controls(*c))
                     continue;
             }

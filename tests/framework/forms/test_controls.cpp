@@ -164,6 +164,55 @@ private slots:
         QCOMPARE(refreshed, 1);
     }
 
+    // A walk set off while widgets are being destroyed (an application's event filter that
+    // seeks a control at every event, as a form's may, runs during a widget's destruction)
+    // passes over a control whose control part is gone and over the nulls a widget deleting
+    // its children holds in their place, through the kept list and the walk of the widgets.
+    void walks_during_destruction()
+    {
+        fixture::forms_installation fx;
+        nelvform f(QStringLiteral("s_room"));
+        new nelvtextbox(QStringLiteral("i_a"), &f);
+        // runs `walk` as it is destroyed: in its parent's destruction, after the parent's
+        // control part (or, for a box, its earlier children)
+        struct at_destruction : QObject {
+            std::function<void()> walk;
+            using QObject::QObject;
+            ~at_destruction() override { walk(); }
+        };
+        QStringList seen;
+        const auto walk_both = [&] {
+            seen.clear();
+            QVERIFY(forms::find_control(&f, QStringLiteral("i_none")) == nullptr);
+            forms::walk_kept_controls(&f, [&](forms::form_control& c) {
+                seen << c.name();
+                return true;
+            });
+            QStringList walked;
+            forms::walk_controls(&f, [&](forms::form_control& c) {
+                walked << c.name();
+                return true;
+            });
+            QCOMPARE(seen, walked);
+        };
+        auto* dying = new nelvtextbox(QStringLiteral("i_b"), &f);
+        (new at_destruction(dying))->walk = walk_both;
+        QCOMPARE(forms::find_control(&f, QStringLiteral("i_b")), dying);  // the list kept
+        delete dying;
+        QCOMPARE(seen, QStringList{QStringLiteral("i_a")});
+        // a box whose earlier child is gone: the walk, taken anew (a widget was added),
+        // enters the box while it deletes its children
+        auto* box = new QWidget(&f);
+        new nelvtextbox(QStringLiteral("i_c"), box);
+        (new at_destruction(box))->walk = [&] {
+            new QWidget(&f);
+            walk_both();
+        };
+        QCOMPARE(forms::find_control(&f, QStringLiteral("i_c")) != nullptr, true);
+        delete box;
+        QCOMPARE(seen, QStringList{QStringLiteral("i_a")});
+    }
+
     // Whether a control is an input control follows its name, also a name changed after
     // the control was asked; a control of another kind is none whatever its name.
     void input_controls_by_their_names()
