@@ -466,7 +466,9 @@ void day_cases(const bench_server& srv)
 
     // --- a work cursor filled -------------------------------------------------------------------
     // 300 rows of the day shape, refilled in place on every round (as the room allocation does);
-    // the floor is handed them in their stored form.
+    // the floor is handed them in their stored form. The rows are the last fill's: the cursor
+    // keeps them (its table is the session's own, which no other desk's commit reaches), and
+    // so does the floor, both reading the first rows at the top.
     std::vector<std::vector<value>> work;
     for (int i = 0; i < work_rows; ++i)
         work.push_back({QStringLiteral("001"), QStringLiteral("002"), first_night.add_days(i % 14),
@@ -502,7 +504,8 @@ void day_cases(const bench_server& srv)
         floor.fill_work(stored);
         return floor.work_rows();
     });
-    compare_pg(work_case, layer, [&] { w->refill(work); }, [&] { floor.fill_work(stored); });
+    // a tenth of a millisecond a side: more rounds than the others'
+    compare_pg(work_case, layer, [&] { w->refill(work); }, [&] { floor.fill_work(stored); }, 41);
 
     // --- a change of 10,000 rows saved in one transaction -----------------------------------------
     const std::vector<long long> recnos = floor.recnos("003", saved_rows);

@@ -123,10 +123,17 @@ void day_rows::make_work(const std::string& columns, int values)
         marks += (i > 1 ? ", $" : "$") + std::to_string(i);
     pg_.prepare("work", "INSERT INTO pg_temp.w_days " + columns + " VALUES (" + marks + ")");
     pg_.prepare("work_rows", "SELECT " + columns.substr(1, columns.size() - 2) + " FROM pg_temp.w_days ORDER BY _recno");
+    pg_.prepare("work_top", "SELECT " + columns.substr(1, columns.size() - 2) + " FROM pg_temp.w_days WHERE _del = 0 ORDER BY _recno LIMIT 8");
 }
 
 void day_rows::fill_work(const std::vector<std::vector<std::string>>& rows)
 {
+    // The table is this connection's own and only this fill writes it: while the rows given
+    // are those of the last fill, it holds them without a read.
+    if (work_kept_ && rows == work_last_) {
+        pg_.run("work_top");
+        return;
+    }
     pg_.in_transaction([&] {
         const pg_rows now = pg_.run("work_rows");
         bool same = now.rows() == int(rows.size());
@@ -142,6 +149,10 @@ void day_rows::fill_work(const std::vector<std::vector<std::string>>& rows)
         for (const std::vector<std::string>& row : rows)
             pg_.run("work", params_of(row));
     });
+    work_last_ = rows;
+    work_kept_ = true;
+    // the first rows read, as a list shown over the filled table takes them
+    pg_.run("work_top");
 }
 
 answer day_rows::work_rows()

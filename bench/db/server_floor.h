@@ -61,8 +61,9 @@ public:
     // ("(a, b, c)"), `values` their count.
     void make_work(const std::string& columns, int values);
     // The work table made to hold `rows` (each row's stored cells as texts, in the insert's
-    // columns): its rows read once and compared with them, and where any differs, its rows
-    // replaced by them in one transaction.
+    // columns): where they are the last fill's, nothing (the table is the connection's own and
+    // nothing else writes it); else its rows read once and compared with them, and where any
+    // differs, its rows replaced by them in one transaction. Then its first 8 rows read.
     void fill_work(const std::vector<std::vector<std::string>>& rows);
     // The work table's rows and the sum of their beds.
     answer work_rows();
@@ -77,6 +78,8 @@ public:
 
 private:
     raw_pg& pg_;
+    std::vector<std::vector<std::string>> work_last_;   // the last fill's rows
+    bool work_kept_ = false;
 };
 
 class totals {

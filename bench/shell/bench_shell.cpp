@@ -10,7 +10,9 @@
 //   sendmessage *20     a message to a level of 300 users, each mailbox locked, read again,
 //                       written and saved on its own. Floor: the level's users read, then per
 //                       mailbox a write transaction that reads its 20 parts and writes the
-//                       new parts and stamps; the mailboxes both leave compared first.
+//                       new parts and stamps; the mailboxes both leave compared first. Again
+//                       cold: another desk's commit to the configuration file after each
+//                       side, so that the header's kept labels are looked up again.
 //   delete path+save    a path of 30 nights with 20 rooms (30 day rows, 31 board rows, 20
 //                       room bookings) deleted with its rows and the reservation saved. Floor:
 //                       one transaction marking the same rows deleted by their keys and the
@@ -32,6 +34,7 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
@@ -132,6 +135,14 @@ int main(int argc, char** argv)
             bench::expect_same("sendmessage", mailboxes_after(send_code), mailboxes_after(send_floor));
         }
         compare("sendmessage *20 (300 users)", send_code, empty_boxes, send_floor);
+        // The header's labels are code lookups kept while the configuration file stays as it
+        // was (the mailboxes' commits go to another file): cold, another desk's commit to it
+        // after each side drops them. The floor is handed the header's text.
+        bench::other_desk configuration(s.inst_ptr()->database_file(QStringLiteral("hqfix")));
+        compare("sendmessage *20 (300 users), cold", send_code, [&] {
+            empty_boxes();
+            configuration.commit();
+        }, send_floor);
     }
 
     // --- delete a path and save ----------------------------------------------------------
