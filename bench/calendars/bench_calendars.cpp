@@ -6,7 +6,8 @@
 // - free beds one house / all houses: the free-bed page's rows of 31 days (engines::
 //   calendar_days::free_beds) against the raw count of the same figures (free_count_floor.cpp:
 //   the room groups, closings, per-night totals and allotments in one read transaction), for
-//   one house and for the 20 houses in turn; every house's figures compared first.
+//   one house and for the 20 houses in turn; every house's figures compared first; cold
+//   (another desk's commit to the file after each side) and warm.
 // - prices one house / all houses: the daily price grid's rows of 31 days (engines::
 //   day_prices::rows, the articles of its code list) against sqlite3 on the same file: one
 //   prepared read of each article's dated prices and the price in force per day in memory,
@@ -29,7 +30,8 @@
 // 50 ms.
 //
 // Output:  <case>: code <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill (the
-// code's and the floor's). HQ_BENCH_LOOPS=n only fills the free-bed pages n times (for a profiler);
+// code's and the floor's). HQ_BENCH_LOOPS=n only fills the free-bed pages n times (for a profiler;
+// HQ_BENCH_COLD: another desk's commit before each fill);
 // with HQ_BENCH_PART=prices the price grids of all houses, =meal the meal plan, =edit the price edits.
 #include <sqlite3.h>
 
@@ -43,6 +45,7 @@
 
 #include <QCoreApplication>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_row_diff.h"
 #include "price_edit_floor.h"
@@ -240,17 +243,28 @@ int main(int argc, char** argv)
     // one case's fills alone, for a profiler
     const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS");
     const QByteArray part = qgetenv("HQ_BENCH_PART");
+    // The fill keeps the house row's seek and the rooms' change count while the file stands:
+    // cold, another desk's commit after each side (with HQ_BENCH_LOOPS and HQ_BENCH_COLD,
+    // before each fill); warm, the same window on unchanged data.
+    bench::other_desk desk(h.installation()->database_file(t("hqvar")));
+    const auto other_commit = [&] { desk.commit(); };
+    const bool cold_loops = qEnvironmentVariableIsSet("HQ_BENCH_COLD");
     const auto loops_of = [&](const char* name, const std::function<void()>& fill) {
         if (loops == 0 || part != name)
             return false;
-        for (int i = 0; i < loops; ++i)
+        for (int i = 0; i < loops; ++i) {
+            if (cold_loops)
+                other_commit();
             fill();
+        }
         return true;
     };
     if (loops_of("", [&] { page_fill(houses); }))
         return 0;
-    print("free beds one house", bench::interleave(9, [&] { page_fill(1); }, [&] { raw_free_fill(1); }), 150);
-    print("free beds all houses", bench::interleave(5, [&] { page_fill(houses); }, [&] { raw_free_fill(houses); }), 2000);
+    print("free beds one house, cold", bench::interleave(9, [&] { page_fill(1); }, [&] { raw_free_fill(1); }, other_commit), 150);
+    print("free beds one house, warm", bench::interleave(9, [&] { page_fill(1); }, [&] { raw_free_fill(1); }), 150);
+    print("free beds all houses, cold", bench::interleave(5, [&] { page_fill(houses); }, [&] { raw_free_fill(houses); }, other_commit), 2000);
+    print("free beds all houses, warm", bench::interleave(5, [&] { page_fill(houses); }, [&] { raw_free_fill(houses); }), 2000);
     const auto statements = [&](const std::function<void()>& fill) {
         bench::statement_counter count(s);
         fill();

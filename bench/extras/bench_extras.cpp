@@ -19,9 +19,9 @@
 //                          through the day index and this reservation's through its key,
 //                          under one read transaction, each row's booked and free places
 //                          worked out; the rows compared first.
-//   14-day save check      the save's check of the first 14 days of a stay (one fill a day).
-//                          Floor: the articles once, the same for 14 days; the first
-//                          overbooked day compared first.
+//   14-day save check      the save's check of the first 14 days of a stay (one fill a day),
+//                          cold and warm as the day's fill. Floor: the articles once, the
+//                          same for 14 days; the first overbooked day compared first.
 // Output, one line per case:  <case>: grid <ms> ms, raw <ms> ms, ratio <r>; and the statements
 // per fill.
 // HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 9.
@@ -193,9 +193,12 @@ int main(int argc, char** argv)
     bench::compare("activities day, cold", [&] { days.fill(mine, day, act, nullptr); }, [&] { activities.day(day.jdn()); }, rounds, labels,
                    [&] { desk.commit(); });
     bench::compare("activities day, warm", [&] { days.fill(mine, day, act, nullptr); }, [&] { activities.day(day.jdn()); }, rounds, labels);
-    bench::compare(
-        "14-day save check", [&] { sink += days.first_overbooked(mine, day, 20, act, nullptr).jdn(); },
-        [&] { sink += activities.first_overbooked(day.jdn()); }, rounds, labels);
+    // the check reads the activities once, as the floor does, unless their file stands since
+    // the last fill: cold and warm as the day's fill
+    const auto check = [&] { sink += days.first_overbooked(mine, day, 20, act, nullptr).jdn(); };
+    const auto raw_check = [&] { sink += activities.first_overbooked(day.jdn()); };
+    bench::compare("14-day save check, cold", check, raw_check, rounds, labels, [&] { desk.commit(); });
+    bench::compare("14-day save check, warm", check, raw_check, rounds, labels);
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;
 }

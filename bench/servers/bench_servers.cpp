@@ -6,8 +6,8 @@
 // its last byte, against the work no server can leave out: for READ the raw count of the same
 // nights and the same reply (read_floor.cpp, READ 31 per room type read_types_floor.cpp, ROOM
 // the free rooms of each group counted from the raw matrices, matrix_floor.cpp; the replies
-// compared first; RALL 500 the detail counts of read_types_floor.cpp; READ 7, READ 31 and
-// RALL 500 cold, another desk's commit before each round, and warm), alone, plus the same request and reply
+// compared first; RALL 500 the detail counts of read_types_floor.cpp; every case cold, another
+// desk's commit before each round, and warm), alone, plus the same request and reply
 // bytes echoed over loopback by a bare socket on the same event loop (no parsing, no
 // steps, nothing but the round trip). Prints the medians and the median of the per-round
 // ratios, first against the engine alone, then against engine and echo:
@@ -15,8 +15,8 @@
 // and, for scale, a loopback round trip of the READ bytes with plain blocking socket calls.
 // then the occupancy matrices of ROOM 31 and ROOM 999 against raw reads of the rows they are
 // made from and the same cells made of them (matrix_floor.cpp; every row's cells compared
-// first; interleaved, the one first that went second before):
-//   ROOM <n> matrix build: matrix <ms> ms, raw <ms> ms, ratio <r>
+// first; interleaved, the one first that went second before; cold and warm as above):
+//   ROOM <n> matrix build, cold|warm: matrix <ms> ms, raw <ms> ms, ratio <r>
 // and how long a free-bed READ sent during a 999-day ROOM waits for its answer; last, each
 // server under 200 clients that ask and reset at once (ROOM 31 on the house server, READ on
 // the free-bed server): the longest turn of the event loop until a client after them is
@@ -340,8 +340,11 @@ int main(int argc, char** argv)
         // As the house server asks it: the detail counts without the reservation type "31".
         {"RALL 500 (cold)", &c2, "RALL500", records(500), [&] { raw_all(); }, 9, raw_all, true},
         {"RALL 500 (warm)", &c2, "RALL500", records(500), [&] { raw_all(); }, 9, raw_all},
-        {"ROOM 31", &c2, "ROOM        031", records(31), [&] { raw_rooms(31)(); }, 9, raw_rooms(31)},
-        {"ROOM 999", &c2, "ROOM        999", records(999), [&] { raw_rooms(999)(); }, 9, raw_rooms(999)},
+        // The matrix keeps the house's rooms and the reservations it read while their file stands.
+        {"ROOM 31 (cold)", &c2, "ROOM        031", records(31), [&] { raw_rooms(31)(); }, 9, raw_rooms(31), true},
+        {"ROOM 31 (warm)", &c2, "ROOM        031", records(31), [&] { raw_rooms(31)(); }, 9, raw_rooms(31)},
+        {"ROOM 999 (cold)", &c2, "ROOM        999", records(999), [&] { raw_rooms(999)(); }, 9, raw_rooms(999), true},
+        {"ROOM 999 (warm)", &c2, "ROOM        999", records(999), [&] { raw_rooms(999)(); }, 9, raw_rooms(999)},
     };
     const int rounds = 9;
     bench::other_desk other(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
@@ -425,10 +428,15 @@ int main(int argc, char** argv)
             }
             floor.build(today, days, &raw);
             bench::expect_same(days == 31 ? "ROOM 31 matrix build" : "ROOM 999 matrix build", code.sorted(), raw.sorted());
-            const bench::comparison c = bench::interleave(rounds, [&] { builds(days); }, [&] { floor.build(today, days); });
-            std::printf("ROOM %d matrix build: matrix %.2f ms, raw %.2f ms, ratio %.2f (%lld rows read)\n", days, c.code, c.floor,
-                        c.ratio, floor.rows());
-            std::fflush(stdout);
+            // cold: another desk's commit after each side drops the rooms and reservations the
+            // matrix keeps; warm: the same period on unchanged data
+            for (const bool cold : {true, false}) {
+                const bench::comparison c = bench::interleave(rounds, [&] { builds(days); }, [&] { floor.build(today, days); },
+                                                              cold ? std::function<void()>([&] { other.commit(); }) : nullptr);
+                std::printf("ROOM %d matrix build, %s: matrix %.2f ms, raw %.2f ms, ratio %.2f (%lld rows read)\n", days,
+                            cold ? "cold" : "warm", c.code, c.floor, c.ratio, floor.rows());
+                std::fflush(stdout);
+            }
         }
     }
 

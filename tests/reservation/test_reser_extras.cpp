@@ -238,6 +238,20 @@ private slots:
         f->btns->cmdedit_click(true);
     }
 
+    // The save's check reads the activities again when another desk changed them after the
+    // page's fill: a capacity lowered since overbooks the day.
+    void lowered_capacity_stops_the_save()
+    {
+        extras_desk d;
+        auto f = d.edit(12);
+        auto* page = page_of<reservation::activities_page>(*f);
+        QVERIFY(page->type_count(s("ACT"), 4));
+        QVERIFY(f->activity_overbooked().empty());
+        d.h.raw_sql(s("hqvar"), s("UPDATE s_article SET actmax = 9 WHERE TRIM(article) = 'ACT'"));
+        QCOMPARE(f->activity_overbooked(), arrival.add_days(1));
+        f->btns->cmdedit_click(true);
+    }
+
     // The check covers the first 14 days only (as the rule asks; the whole stay would be the
     // sound check): a 20-night stay overbooked on its 16th day is saved without a word.
     void overbooking_past_the_14th_day_passes()

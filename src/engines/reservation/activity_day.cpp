@@ -259,14 +259,18 @@ xbase::date activity_day::first_overbooked(const activity_reservation& r, const 
 {
     if (arrival.empty())
         return {};
-    keep_articles_ = true;
+    // the first day reads the activities unless their file stands as they were read (another
+    // desk may have changed them since the page's fill); the days after it keep those
+    keep_articles_ = false;
     struct release {
         bool& on;
         ~release() { on = false; }
     } done{keep_articles_};
-    for (int k = 0; k < 14 && k <= nights; ++k)
+    for (int k = 0; k < 14 && k <= nights; ++k) {
         if (fill(r, arrival.add_days(k), own, agreements, others))
             return arrival.add_days(k);
+        keep_articles_ = true;
+    }
     return {};
 }
 
