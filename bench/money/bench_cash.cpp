@@ -133,35 +133,28 @@ int main(int argc, char** argv)
     bench::other_desk desk(QStringList{QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")),
                                        QDir(h.root()).filePath(QStringLiteral("DATA_FIX/hqfix.db"))});
     const auto issues = [&](bool cold) {
-        std::vector<double> sale, click, floor, ratio;
-        for (int round = 0; round < 9; ++round) {
+        // the rounds' order as bench::interleave takes it; a side's own figure is its step to
+        // the commit (the code's) or its booking (the floor's), the lines entered untimed
+        std::vector<double> sale, click, floor;
+        const auto code = [&] {
             for (int l = 0; l < 10; ++l)
                 f->bill->add_article(s("COLA"), dec("1"));
-            double a = 0, b = 0;
-            const auto code = [&] {
-                if (cold)
-                    desk.commit();
-                const auto t0 = std::chrono::steady_clock::now();
-                f->click_button(2);
-                click.push_back(bench::ms_since(t0));
-                a = std::chrono::duration<double, std::milli>(committed - t0).count();
-            };
-            const auto raw = [&] {
-                if (cold)
-                    desk.commit();
-                b = bench::ms([&] { bare.book(1); });
-            };
-            if (round % 2) {
-                raw();
-                code();
-            } else {
-                code();
-                raw();
-            }
-            sale.push_back(a);
-            floor.push_back(b);
-            ratio.push_back(b > 0 ? a / b : 0);
-        }
+            if (cold)
+                desk.commit();
+            const auto t0 = std::chrono::steady_clock::now();
+            f->click_button(2);
+            click.push_back(bench::ms_since(t0));
+            sale.push_back(std::chrono::duration<double, std::milli>(committed - t0).count());
+        };
+        const auto raw = [&] {
+            if (cold)
+                desk.commit();
+            floor.push_back(bench::ms([&] { bare.book(1); }));
+        };
+        bench::interleave(9, code, raw);
+        std::vector<double> ratio;
+        for (size_t k = 0; k < sale.size(); ++k)
+            ratio.push_back(floor[k] > 0 ? sale[k] / floor[k] : 0);
         std::printf("sale issue, 10 lines%s (%lld journal lines): sale %.1f ms, raw %.1f ms, ratio %.2f (goal at most 2); the whole "
                     "click with the next bill %.1f ms\n",
                     cold ? ", cold" : "", lines, bench::median(sale), bench::median(floor), bench::median(ratio), bench::median(click));
