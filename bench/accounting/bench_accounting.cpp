@@ -24,6 +24,11 @@
 //                          of the same updates and inserts. Goal: ratio 2.
 // (b) and (d) book once through the code and once through the floor before the times and end
 // with a failure when the rows they stored differ.
+// The code keeps answers between calls: the display its sums while no database changed, the
+// bookings the configuration's lookups (while its file stands) and rows of the journal's file
+// their own commits do not drop. (a), (b) in one process and (d) run cold too, another desk's
+// commit before each side of a round (bench_other_desk.h: to the journal's file for (a), to it
+// and the configuration's for the bookings, one booking a round for (b)); the goals hold for cold.
 //
 // Output:  <case>: layer|booking <ms> ms, raw <ms> ms, ratio R
 #include <algorithm>
@@ -35,9 +40,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
 
 #include "balance_floor.h"
 #include "bench_processes.h"
+#include "bench_other_desk.h"
 #include "bench_timing.h"
 #include "engines/accounting/accounting_booking.h"
 #include "engines/accounting/accounting_open_items.h"
@@ -217,7 +224,7 @@ void same_booking(station& st, const char* name, const accounting_entry& e)
     bench::expect_same(name, by_code, st.raw.last_booking());
 }
 
-void booking_cases(station& st, const QString& root)
+void booking_cases(station& st, const QString& root, bench::other_desk& desk)
 {
     // each kind's four processes right after its one process: the floor's children learn the
     // rows of the last booking in the file
@@ -227,6 +234,11 @@ void booking_cases(station& st, const QString& root)
         const QByteArray one = split ? "(b) check split of nine rows, one process, 50 bookings" : "(b) check plain, one process, 50 bookings";
         same_booking(st, one.constData(), e);
         bench::compare(one.constData(), [&] { st.book(e, 50); }, [&] { st.raw.book(50); }, 5, {"booking", "raw", 1});
+        // cold: one booking a round, another desk's commit to the journal's and the
+        // configuration's files before each side (the kept lookups and reads dropped)
+        const QByteArray cold = one.left(one.indexOf(", one process")) + ", one process, one booking a round, cold";
+        bench::compare(cold.constData(), [&] { st.book(e, 1); }, [&] { st.raw.book(1); }, 21, {"booking", "raw", 2},
+                       [&] { desk.commit(); });
         const bench::comparison four = bench::processes_against_floor(root, {QString::fromLatin1(kind)}, 25);
         std::printf("(b) check %s, four processes, 25 bookings each: booking %.1f ms, raw %.1f ms, ratio %.2f\n", kind, four.code,
                     four.floor, four.ratio);
@@ -234,7 +246,7 @@ void booking_cases(station& st, const QString& root)
     }
 }
 
-void settlement_case(station& st)
+void settlement_case(station& st, bench::other_desk& desk)
 {
     // 50 open items a round, new ones each round, for the booking and for the floor
     engines::accounting::accounting_open_items items(st.ss, st.n, framework::g());
@@ -282,6 +294,9 @@ void settlement_case(station& st)
         "(d) settlement of 50 marked items", [&] { settle(take(50)); },
         // the lines' heads are found inside the floor's time, as the booking finds them
         [&] { st.raw.book(1, recnos(take(50))); }, 9, {"booking", "raw", 1});
+    bench::compare(
+        "(d) settlement of 50 marked items, cold", [&] { settle(take(50)); }, [&] { st.raw.book(1, recnos(take(50))); }, 9,
+        {"booking", "raw", 1}, [&] { desk.commit(); });
 }
 
 }  // namespace
@@ -321,8 +336,15 @@ int main(int argc, char** argv)
     const bench::comparison a = bench::compare(
         "(a) balance display refresh, 100000 lines", [&] { shown = displays.of(s("07"), 3, s("A000")); }, floor_a, 15,
         {"layer", "raw", 3});
-    std::printf("(a) balance %s %s: display refresh %.3f ms (goal under 5 ms), read after a change %.1f ms\n",
-                qPrintable(shown.balance.to_qstring()), qPrintable(shown.currency.trimmed()), a.code, cold.code);
+    // the displays kept their sums while no database changed: cold, another desk's commit to
+    // the journal's file before each round
+    bench::other_desk journal_desk(hqvar);
+    journal_desk.commit();
+    const bench::comparison refreshed = bench::compare(
+        "(a) balance display refresh, cold, 100000 lines", [&] { shown = displays.of(s("07"), 3, s("A000")); }, floor_a, 15,
+        {"layer", "raw", 3}, [&] { journal_desk.commit(); });
+    std::printf("(a) balance %s %s: display refresh %.3f ms (goal under 5 ms), after another desk's commit %.3f ms, read %.1f ms\n",
+                qPrintable(shown.balance.to_qstring()), qPrintable(shown.currency.trimmed()), a.code, refreshed.code, cold.code);
 
     // (c) the open items and the receivables, their rows compared first
     engines::accounting::accounting_open_items items(st.ss, st.n, framework::g());
@@ -355,7 +377,12 @@ int main(int argc, char** argv)
     // (d), then (b) on the journal they leave
     if (qEnvironmentVariable("HQ_BENCH_CASES") == u"c")
         return 0;
-    settlement_case(st);
-    booking_cases(st, h.root());
+    // The bookings read the configuration through lookups the session keeps while its file
+    // stands, and rows of the journal's file their own commits do not drop: their cold runs
+    // have another desk's commit to both files before each side of a round.
+    bench::other_desk desk(QStringList{hqvar, QDir(h.root()).filePath(QStringLiteral("DATA_FIX/hqfix.db"))});
+    desk.commit();
+    settlement_case(st, desk);
+    booking_cases(st, h.root(), desk);
     return 0;
 }

@@ -19,7 +19,10 @@
 //   same rows (texts and every field a row shows).
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
-// Goals: ratio 3 for (a) to (c), 2 for (d); (a) under 100 ms, (d) under 200 ms.
+// (a) and (b) run cold too: the fill's seeks of the attractions are kept while the file is as
+// they were read from, so another desk's commit to it comes before each side of a round
+// (bench_other_desk.h). (c) reads nothing; (d) keeps nothing between calls.
+// Goals: ratio 3 for (a) to (c), 2 for (d); (a) under 100 ms, (d) under 200 ms; they hold for cold.
 // HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 9; HQ_BENCH_ONLY=<start of a case's
 // name> runs the cases whose names begin with it (both for a profiler).
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include <QCoreApplication>
 
 #include "attract_floor.h"
+#include "bench_other_desk.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/attractions/attract_calendar.h"
@@ -113,28 +117,38 @@ int main(int argc, char** argv)
     bench::attract_floor raw(h.installation()->database_file(s("hqvar")), "001", "001");
     const QDate from = first.to_qdate(), to = first.add_days(30).to_qdate();
     bench::expect_same("(a) fill 31 days", fill_answer(engines::attractions::fill_rows(ses, events, attract, r)), fill_answer(raw.fill(from, to)));
-    if (wanted("(a) fill 31 days")) {
+    // The fill's seeks of the attractions are kept while the file is as they were read from:
+    // cold, another desk's commit to it before each side of a round (the goals' figures).
+    bench::other_desk desk(h.installation()->database_file(s("hqvar")));
+    const auto other_commit = [&] { desk.commit(); };
+    if (wanted("(a) fill 31 days, cold")) {
         size_t shown = 0;
-        bench::compare("(a) fill 31 days", [&] { shown = engines::attractions::fill_rows(ses, events, attract, r).size(); }, [&] { raw.fill(from, to); },
-                       rounds);
-        std::printf("    rows %zu\n", shown);
+        if (wanted("(a) fill 31 days")) {
+            bench::compare("(a) fill 31 days", [&] { shown = engines::attractions::fill_rows(ses, events, attract, r).size(); },
+                           [&] { raw.fill(from, to); }, rounds);
+            std::printf("    rows %zu\n", shown);
+        }
+        desk.commit();
+        bench::compare("(a) fill 31 days, cold", [&] { shown = engines::attractions::fill_rows(ses, events, attract, r).size(); },
+                       [&] { raw.fill(from, to); }, rounds, {}, other_commit);
     }
 
     int refills = 0;
-    if (wanted("(b) drop and refill")) {
-        bench::compare(
-            "(b) drop and refill",
-            [&] {
-                events.set_order(s("lkey"));
-                events.go_top();
-                const auto t = engines::attractions::snap_drop(600, 660, 25 + refills % 30);
-                events.replace(s("btime"), xbase::datetime::from_parts(ref).add_seconds(t.begin * 60));
-                events.replace(s("etime"), xbase::datetime::from_parts(ref).add_seconds(t.end * 60));
-                engines::attractions::attract_events(ses, events, attract).countconcurrencies();
-                engines::attractions::fill_rows(ses, events, attract, r);
-                ++refills;
-            },
-            [&] { raw.fill(from, to); }, rounds);
+    if (wanted("(b) drop and refill, cold")) {
+        const auto drop = [&] {
+            events.set_order(s("lkey"));
+            events.go_top();
+            const auto t = engines::attractions::snap_drop(600, 660, 25 + refills % 30);
+            events.replace(s("btime"), xbase::datetime::from_parts(ref).add_seconds(t.begin * 60));
+            events.replace(s("etime"), xbase::datetime::from_parts(ref).add_seconds(t.end * 60));
+            engines::attractions::attract_events(ses, events, attract).countconcurrencies();
+            engines::attractions::fill_rows(ses, events, attract, r);
+            ++refills;
+        };
+        if (wanted("(b) drop and refill"))
+            bench::compare("(b) drop and refill", drop, [&] { raw.fill(from, to); }, rounds);
+        desk.commit();
+        bench::compare("(b) drop and refill, cold", drop, [&] { raw.fill(from, to); }, rounds, {}, other_commit);
     }
     // the refill's answer after the drops (the drop's write stays in the event cursor's buffer
     // until a save: its count and the refill read it there, the floor reads the file)

@@ -34,6 +34,11 @@
 //                         and write the totals again; the tables and rows it writes compared
 //                         first.
 //
+// The run keeps answers between calls (the configuration's lookups while its file stands, the
+// reservation's seeks while the file is as they were read from), so each case runs cold too:
+// another desk's commit to the reservation's and the configuration's files before each side
+// of a round (bench_other_desk.h). The goals hold for cold.
+//
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>, rows written <n>
 // HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 15; HQ_BENCH_ONLY=<start of a
 // case's name> times that case alone (both for a profiler).
@@ -45,7 +50,9 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QStringList>
 
+#include "bench_other_desk.h"
 #include "bench_timing.h"
 #include "getprice_floor.h"
 #include "run_floor.h"
@@ -80,8 +87,9 @@ const QByteArray only = qgetenv("HQ_BENCH_ONLY");
 
 // `undo`, untimed after each floor, takes back what the floor wrote, as `between` takes
 // back the engine's buffer: the floor's ROLLBACK is the benchmark's reset, not its work.
+// `before`, untimed before each side (another desk's commit, for the cold runs).
 void compare(const char* name, const std::function<long long()>& engine, const std::function<void()>& between,
-             const std::function<void()>& floor, const std::function<void()>& undo = {})
+             const std::function<void()>& floor, const std::function<void()>& undo = {}, const std::function<void()>& before = {})
 {
     // every case leaves the rows as it found them, so that one can be left out
     if (!only.isEmpty() && !QByteArray(name).startsWith(only))
@@ -92,8 +100,12 @@ void compare(const char* name, const std::function<long long()>& engine, const s
         undo();
     std::vector<double> e, f, r;
     for (int i = 0; i < rounds; ++i) {
+        if (before)
+            before();
         const double te = ms([&] { written = engine(); });
         between();
+        if (before)
+            before();
         const double tf = ms(floor);
         if (undo)
             undo();
@@ -222,6 +234,13 @@ int main(int argc, char** argv)
     bench::invoice::run_floor first_run(s.inst().database_file(t("hqvar")), org, firm, ident, guest, stay_articles,
                                         arrival.add_days(9 + 13).jdn(), stored);
     compare("save's run, 10 paths x 14 nights", [&] { hq.invoice(); return written(); }, revert, [&] { first_run.run(); sink += first_run.read(); });
+    // The run reads the configuration through lookups the session keeps while its file stands
+    // and the reservation's rows through seeks kept while the file is as they were read from:
+    // cold, another desk's commit to both files before each side (the goal's figure).
+    bench::other_desk desk(QStringList{s.inst().database_file(t("hqvar")), s.inst().database_file(t("hqfix"))});
+    const auto other_commit = [&] { desk.commit(); };
+    compare("save's run, 10 paths x 14 nights, cold", [&] { hq.invoice(); return written(); }, revert,
+            [&] { first_run.run(); sink += first_run.read(); }, {}, other_commit);
 
     hq.invoice();
     save_all();
@@ -257,6 +276,7 @@ int main(int argc, char** argv)
     bench::expect_same("unchanged run", bench::answer().row("positions to write", to_write), bench::answer().row("positions to write", unmatched));
     revert();
     compare("unchanged run", [&] { hq.invoice(); return written(); }, on_reservation, floor_unchanged);
+    compare("unchanged run, cold", [&] { hq.invoice(); return written(); }, on_reservation, floor_unchanged, {}, other_commit);
 
     db::cursor& journal = s.at(t("s_journal"));
     s.at(t("s_jhead")).seek(hk + t("   3"));
@@ -275,20 +295,19 @@ int main(int argc, char** argv)
         journal.revert_all();
         bench::expect_same("invoicegetprice", by_code, by_floor);
     }
-    compare(
-        "invoicegetprice x 2000",
-        [&] {
-            for (int i = 0; i < 2000; ++i) {
-                journal.replace(t("jben_date"), arrival.add_days(i % 30));
-                hq.invoicegetprice(t("s_journal"));
-            }
-            return 0LL;
-        },
-        [&] { journal.revert_all(); },
-        [&] {
-            for (int i = 0; i < 2000; ++i)
-                sink += priced.price("ROOM    ", arrival.add_days(i % 30).jdn());
-        });
+    const auto getprices = [&] {
+        for (int i = 0; i < 2000; ++i) {
+            journal.replace(t("jben_date"), arrival.add_days(i % 30));
+            hq.invoicegetprice(t("s_journal"));
+        }
+        return 0LL;
+    };
+    const auto floor_prices = [&] {
+        for (int i = 0; i < 2000; ++i)
+            sink += priced.price("ROOM    ", arrival.add_days(i % 30).jdn());
+    };
+    compare("invoicegetprice x 2000", getprices, [&] { journal.revert_all(); }, floor_prices);
+    compare("invoicegetprice x 2000, cold", getprices, [&] { journal.revert_all(); }, floor_prices, {}, other_commit);
     // --- splitrecords ----------------------------------------------------------------------
     {
         fixtures::row pkg{{t("vat"), t("07")}, {t("st_incl"), t("Y")}, {t("overnights"), dec("1")}};
@@ -316,6 +335,14 @@ int main(int argc, char** argv)
         bench::invoice::split_floor split(s.inst().database_file(t("hqvar")), org, firm, house_fixture::ident(R2).toUtf8(),
                                           arrival.add_days(13).jdn());
         const auto floor_split = [&] { sink += split.run(); };
+        // the buffers taken back, the reservation and the head sought again
+        const auto put_back = [&] {
+            for (db::cursor* c : s.cursors())
+                if (!c->is_work())
+                    c->revert_all();
+            s.at(t("s_reser")).seek(k2);
+            s.at(t("s_jhead")).seek(k2 + t("   1"));
+        };
         // the tables and rows the split writes, against the floor's, before the rounds
         {
             const QByteArray by_code = stored.written_by([&] {
@@ -323,11 +350,7 @@ int main(int argc, char** argv)
                 save_all();
             });
             stored.undo();
-            for (db::cursor* c : s.cursors())
-                if (!c->is_work())
-                    c->revert_all();
-            s.at(t("s_reser")).seek(k2);
-            s.at(t("s_jhead")).seek(k2 + t("   1"));
+            put_back();
             const QByteArray by_floor = stored.written_by([&] {
                 floor_split();
                 split.end(true);
@@ -335,20 +358,13 @@ int main(int argc, char** argv)
             stored.undo();
             bench::expect_same("splitrecords", bench::answer().line(by_code), bench::answer().line(by_floor));
         }
-        compare(
-            "splitrecords 150 package lines x 10 components",
-            [&] {
-                hq.splitrecords();
-                return written();
-            },
-            [&] {
-                for (db::cursor* c : s.cursors())
-                    if (!c->is_work())
-                        c->revert_all();
-                s.at(t("s_reser")).seek(k2);
-                s.at(t("s_jhead")).seek(k2 + t("   1"));
-            },
-            floor_split, [&] { split.end(false); });
+        const auto split_run = [&] {
+            hq.splitrecords();
+            return written();
+        };
+        compare("splitrecords 150 package lines x 10 components", split_run, put_back, floor_split, [&] { split.end(false); });
+        compare("splitrecords 150 package lines x 10 components, cold", split_run, put_back, floor_split, [&] { split.end(false); },
+                other_commit);
     }
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;

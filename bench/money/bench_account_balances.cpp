@@ -16,6 +16,10 @@
 //                "account" (journal, number, account);
 //              - one range read per balance and carry-forward account on the same index,
 //                all inside one read transaction.
+//   balances, cold  the same with another desk's commit to the configuration's file before
+//              each round: the code list's kept lookups (nelv, stamped by the file) are read
+//              again, as the floor reads the balance accounts at every call. Goal: ratio at most
+//              2 (the goal holds for cold).
 //
 // Output:  balances <lines> lines, 120 accounts (<plan>): layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median
 //          of rounds), then the faster plan named with its ratio
@@ -26,6 +30,7 @@
 #include <QDir>
 
 #include "balances_floor.h"
+#include "bench_other_desk.h"
 #include "bench_timing.h"
 #include "engines/money/account_balances.h"
 #include "fixtures/house_fixture.h"
@@ -106,6 +111,16 @@ int main(int argc, char** argv)
     const bench::comparison r = bench::compare((name + " (range reads per account)").constData(), layer, direct);
     std::printf("%s: floor %s, ratio %.2f\n", name.constData(), g.floor <= r.floor ? "one grouped query" : "range reads per account",
                 g.floor <= r.floor ? g.ratio : r.ratio);
+    // The balance accounts come from the code list, whose lookups the session keeps while the
+    // configuration's file stands: cold, another desk's commit to it before each round.
+    bench::other_desk desk(QDir(h.root()).filePath(QStringLiteral("DATA_FIX/hqfix.db")));
+    const auto other_commit = [&] { desk.commit(); };
+    desk.commit();
+    const QByteArray cold = name + ", cold";
+    const bench::comparison gc = bench::compare((cold + " (one grouped query)").constData(), layer, direct_grouped, 9, {}, other_commit);
+    const bench::comparison rc = bench::compare((cold + " (range reads per account)").constData(), layer, direct, 9, {}, other_commit);
+    std::printf("%s: floor %s, ratio %.2f\n", cold.constData(), gc.floor <= rc.floor ? "one grouped query" : "range reads per account",
+                gc.floor <= rc.floor ? gc.ratio : rc.ratio);
     return 0;
 }
 

@@ -11,7 +11,10 @@
 //                Floor: one raw transaction raising the desk's receipt and the journal's
 //                posting number by UPDATE and appending the head, its 10 lines and its payment
 //                line as the code's sale stored them (desk_journal_floor.h). The lines are
-//                entered before each round, untimed. Goal: ratio at most 2.
+//                entered before each round, untimed. Warm, and cold: another desk's commit to
+//                the journal's and the configuration's files before each side of a round
+//                (bench_other_desk.h; the session's kept lookups and reads dropped). Goal: ratio
+//                at most 2 (the goal holds for cold).
 //   painted      the form made, shown and painted once (its page with the billing page and
 //                the buttons), a quick start included. Goal: under 300 ms.
 //
@@ -20,8 +23,11 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
 #include <QPixmap>
+#include <QStringList>
 
+#include "bench_other_desk.h"
 #include "bench_timing.h"
 #include "desk_journal_bench.h"
 #include "engines/common/code_slots.h"
@@ -120,32 +126,42 @@ int main(int argc, char** argv)
         if (step == "committed")
             committed = std::chrono::steady_clock::now();
     });
-    std::vector<double> sale, click, floor, ratio;
-    for (int round = 0; round < 9; ++round) {
-        for (int l = 0; l < 10; ++l)
-            f->bill->add_article(s("COLA"), dec("1"));
-        double a = 0, b = 0;
+    // The sale reads the configuration through lookups the session keeps while its file
+    // stands, and rows of the journal's file its own commit does not drop: cold, another
+    // desk's commit to both files before each side of a round (after the lines are entered),
+    // the goal's figure.
+    bench::other_desk desk(QStringList{QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")),
+                                       QDir(h.root()).filePath(QStringLiteral("DATA_FIX/hqfix.db"))});
+    const auto issues = [&](bool cold) {
+        // the rounds' order as bench::interleave takes it; a side's own figure is its step to
+        // the commit (the code's) or its booking (the floor's), the lines entered untimed
+        std::vector<double> sale, click, floor;
         const auto code = [&] {
+            for (int l = 0; l < 10; ++l)
+                f->bill->add_article(s("COLA"), dec("1"));
+            if (cold)
+                desk.commit();
             const auto t0 = std::chrono::steady_clock::now();
             f->click_button(2);
             click.push_back(bench::ms_since(t0));
-            a = std::chrono::duration<double, std::milli>(committed - t0).count();
+            sale.push_back(std::chrono::duration<double, std::milli>(committed - t0).count());
         };
-        const auto raw = [&] { b = bench::ms([&] { bare.book(1); }); };
-        if (round % 2) {
-            raw();
-            code();
-        } else {
-            code();
-            raw();
-        }
-        sale.push_back(a);
-        floor.push_back(b);
-        ratio.push_back(b > 0 ? a / b : 0);
-    }
-    std::printf("sale issue, 10 lines (%lld journal lines): sale %.1f ms, raw %.1f ms, ratio %.2f (goal at most 2); the whole click "
-                "with the next bill %.1f ms\n",
-                lines, bench::median(sale), bench::median(floor), bench::median(ratio), bench::median(click));
+        const auto raw = [&] {
+            if (cold)
+                desk.commit();
+            floor.push_back(bench::ms([&] { bare.book(1); }));
+        };
+        bench::interleave(9, code, raw);
+        std::vector<double> ratio;
+        for (size_t k = 0; k < sale.size(); ++k)
+            ratio.push_back(floor[k] > 0 ? sale[k] / floor[k] : 0);
+        std::printf("sale issue, 10 lines%s (%lld journal lines): sale %.1f ms, raw %.1f ms, ratio %.2f (goal at most 2); the whole "
+                    "click with the next bill %.1f ms\n",
+                    cold ? ", cold" : "", lines, bench::median(sale), bench::median(floor), bench::median(ratio), bench::median(click));
+        std::fflush(stdout);
+    };
+    issues(false);
+    issues(true);
     f->undo_sale();
     return 0;
 }

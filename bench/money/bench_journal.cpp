@@ -27,7 +27,8 @@
 // And with their own figures:
 //   painted   the form s_journal made, shown and painted on the last head (goal: under 200 ms).
 //   void      a void of an accounting head with 20 settlements (its 20 settled heads given
-//             back), one a round.
+//             back), one a round; cold: after another desk's commit to the journal's and the
+//             configuration's files (the session's kept lookups dropped).
 //
 // Output:  <case> (<heads> heads): layer <ms> ms, raw <ms> ms, ratio <r>   /   <case>: <ms> ms
 // HQ_BENCH_LOOPS=n only opens the list n times (for a profiler), in lots interleaved with its
@@ -41,6 +42,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStringList>
 
 #include "bench_other_desk.h"
 #include "bench_raw.h"
@@ -290,20 +292,28 @@ int main(int argc, char** argv)
     ss.at(s("s_firm")).set_order(s("lkey"));
     engines::money::desk_booking booking(ss, n, framework::g());
     engines::money::journal_void voids(ss, n, booking);
-    std::vector<double> voided;
-    for (int r = 0; r < 5; ++r) {
-        const QString ident = settling_head(h, r);
-        db::cursor& jh = ss.at(s("s_jhead"));
-        jh.set_order(s("ident"));
-        jh.seek(s("001001") + ident + s("   1"), db::seek_mode::exact);
-        const long long recno = jh.recno();
-        voided.push_back(bench::ms([&] {
-            const engines::money::void_outcome o = voids.run(s("001"), recno);
-            if (!o)
-                qFatal("void failed: %s", qPrintable(o.told.detail()));
-        }));
+    // cold: the configuration's lookups the session keeps while its file stands and the
+    // journal's kept reads dropped by another desk's commit to both files before each void
+    bench::other_desk both_files(QStringList{QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")),
+                                             QDir(h.root()).filePath(QStringLiteral("DATA_FIX/hqfix.db"))});
+    for (const bool cold : {false, true}) {
+        std::vector<double> voided;
+        for (int r = 0; r < 5; ++r) {
+            const QString ident = settling_head(h, cold ? 5 + r : r);
+            db::cursor& jh = ss.at(s("s_jhead"));
+            jh.set_order(s("ident"));
+            jh.seek(s("001001") + ident + s("   1"), db::seek_mode::exact);
+            const long long recno = jh.recno();
+            if (cold)
+                both_files.commit();
+            voided.push_back(bench::ms([&] {
+                const engines::money::void_outcome o = voids.run(s("001"), recno);
+                if (!o)
+                    qFatal("void failed: %s", qPrintable(o.told.detail()));
+            }));
+        }
+        std::printf("void%s: %.1f ms (median of 5, 20 settlements each)\n", cold ? " cold" : "", bench::median(voided));
     }
-    std::printf("void: %.1f ms (median of 5, 20 settlements each)\n", bench::median(voided));
     nelvform::set_installation({});
     return 0;
 }

@@ -1,9 +1,10 @@
 // The desk-journal benchmarks' common frame (bench_cash_booking, bench_money_count): a journal
 // filled with another desk's heads (the fill bench_cash and bench_accounting share) and the run
-// of both cases: one process against its floor (desk_journal_floor.h) in turn, then four
-// processes let go at once, each booking its share, against four processes of the floor
-// (bench_processes.h). Before the times, a booking of the code and one of the floor must have
-// stored the same rows.
+// of both cases: one process against its floor (desk_journal_floor.h) in turn (warm, and cold:
+// one booking a round after another desk's commit to the journal's and the configuration's
+// files, bench_other_desk.h), then four processes let go at once, each booking its share,
+// against four processes of the floor (bench_processes.h). Before the times, a booking of the
+// code and one of the floor must have stored the same rows.
 //
 // A benchmark gives its station (built on an installation's root: book(n), and its floor
 // `raw`) and what one booking is called in the output ("counts", "heads"). Its program is also
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QStringList>
 
+#include "bench_other_desk.h"
 #include "bench_processes.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
@@ -143,6 +146,14 @@ int run(int argc, char** argv, const char* what, const std::function<void(fixtur
     expect_same(what, by_code, st.raw.last_booking());
     const QByteArray one = QByteArray("one process, 200 ") + what + " (" + QByteArray::number(lines) + " journal lines)";
     compare(one.constData(), [&] { st.book(200); }, [&] { st.raw.book(200); }, 5, {"booking", "raw", 1});
+    // The booking reads the configuration through lookups the session keeps while its file
+    // stands, and rows of the journal's file its own commit does not drop: cold, one booking a
+    // round with another desk's commit to both files before each side (the goal's figure).
+    other_desk desk(QStringList{h.installation()->database_file(QStringLiteral("hqvar")),
+                                h.installation()->database_file(QStringLiteral("hqfix"))});
+    desk.commit();
+    const QByteArray cold = QByteArray("one process, one of the ") + what + " a round, cold (" + QByteArray::number(lines) + " journal lines)";
+    compare(cold.constData(), [&] { st.book(1); }, [&] { st.raw.book(1); }, 21, {"booking", "raw", 2}, [&] { desk.commit(); });
 
     const comparison four = processes_against_floor(h.root(), {}, 100);
     std::printf("four processes, 100 %s each (%lld journal lines): booking %.1f ms, raw %.1f ms, ratio %.2f\n", what, lines,
