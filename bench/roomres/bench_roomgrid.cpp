@@ -7,7 +7,8 @@
 // typed into a room's Beds cell (one run of bookbeds, as the grid books a typed count) and one
 // bed (bookbed, as "+" books it) against their raw plan (bookbed_floor.cpp: the room type's
 // rule read once, the work row, the booking and the path's counters moved in memory), their
-// rows compared first. Rounds interleave the grid and its floor; the median of the per-round
+// rows compared first. The fills run cold (another desk's commit to the day rows' file before
+// each round) and warm. Rounds interleave the grid and its floor; the median of the per-round
 // ratios is printed.
 //
 // Output:  <case>: grid <ms> ms, floor <ms> ms, ratio <r>. HQ_BENCH_LOOPS=n only books the 200 beds
@@ -19,7 +20,9 @@
 
 #include <QCoreApplication>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "bookbed_floor.h"
 #include "engines/common/reservation_context.h"
@@ -194,24 +197,48 @@ int main(int argc, char** argv)
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
 
     // `compared`: the work rows' free beds checked against the floor's first (with pending rows
-    // the grid counts the buffers, which the floor of the stored rows does not see).
+    // the grid counts the buffers, which the floor of the stored rows does not see). The engine
+    // keeps what it read between fills (the house's rooms while the rooms' change count stands),
+    // so each fill runs cold, another desk's commit to the day rows' file before each round,
+    // and warm, the same request on unchanged data; with the statements of a fill.
+    bench::other_desk desk(inst.database_file(QStringLiteral("hqvar")));
     auto fill_case = [&](const char* name, bool compared) {
         on_path();
         rr.book_init();
         const bench::answer by_floor = floor.run(org, firm);
         if (compared)
             bench::expect_same(name, free_beds(rr.w_roomres()), by_floor);
-        rounds r;
-        for (int round = 0; round < 15; ++round) {
-            on_path();
-            auto t0 = std::chrono::steady_clock::now();
-            rr.book_init();
-            const double g = ms_since(t0);
-            t0 = std::chrono::steady_clock::now();
-            floor.run(org, firm);
-            r.add(g, ms_since(t0));
+        for (const bool cold : {true, false}) {
+            rounds r;
+            std::vector<long long> statements;
+            for (int round = 0; round < 15; ++round) {
+                if (cold)
+                    desk.commit();
+                double g = 0, f = 0;
+                const auto grid_side = [&] {
+                    on_path();
+                    bench::statement_counter count(s);
+                    const auto t0 = std::chrono::steady_clock::now();
+                    rr.book_init();
+                    g = ms_since(t0);
+                    statements.push_back(count.n);
+                };
+                const auto floor_side = [&] {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    floor.run(org, firm);
+                    f = ms_since(t0);
+                };
+                // the side that went first in a round goes second in the next
+                if (round % 2)
+                    floor_side(), grid_side();
+                else
+                    grid_side(), floor_side();
+                r.add(g, f);
+            }
+            std::sort(statements.begin(), statements.end());
+            std::printf("(%s, %s: %lld statements a fill)\n", name, cold ? "cold" : "warm", statements[statements.size() / 2]);
+            r.print((QByteArray(name) + (cold ? ", cold" : ", warm")).constData());
         }
-        r.print(name);
     };
     fill_case("fillgrid 14 nights, 0 pending rows", true);
 
