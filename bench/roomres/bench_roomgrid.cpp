@@ -209,35 +209,25 @@ int main(int argc, char** argv)
         if (compared)
             bench::expect_same(name, free_beds(rr.w_roomres()), by_floor);
         for (const bool cold : {true, false}) {
-            rounds r;
             std::vector<long long> statements;
-            for (int round = 0; round < 15; ++round) {
+            // on the path before each side, untimed; cold, another desk's commit too
+            const auto between = [&] {
                 if (cold)
                     desk.commit();
-                double g = 0, f = 0;
-                const auto grid_side = [&] {
-                    on_path();
+                on_path();
+            };
+            between();
+            const bench::comparison r = bench::interleave(
+                15,
+                [&] {
                     bench::statement_counter count(s);
-                    const auto t0 = std::chrono::steady_clock::now();
                     rr.book_init();
-                    g = ms_since(t0);
                     statements.push_back(count.n);
-                };
-                const auto floor_side = [&] {
-                    const auto t0 = std::chrono::steady_clock::now();
-                    floor.run(org, firm);
-                    f = ms_since(t0);
-                };
-                // the side that went first in a round goes second in the next
-                if (round % 2)
-                    floor_side(), grid_side();
-                else
-                    grid_side(), floor_side();
-                r.add(g, f);
-            }
+                },
+                [&] { floor.run(org, firm); }, between);
             std::sort(statements.begin(), statements.end());
-            std::printf("(%s, %s: %lld statements a fill)\n", name, cold ? "cold" : "warm", statements[statements.size() / 2]);
-            r.print((QByteArray(name) + (cold ? ", cold" : ", warm")).constData());
+            std::printf("%s, %s: grid %.2f ms, floor %.2f ms, ratio %.2f (%lld statements a fill)\n", name, cold ? "cold" : "warm",
+                        r.code, r.floor, r.ratio, statements[statements.size() / 2]);
         }
     };
     fill_case("fillgrid 14 nights, 0 pending rows", true);

@@ -98,33 +98,20 @@ int main(int argc, char** argv)
     // statements of an engine's call.
     bench::other_desk desk(inst.database_file(QStringLiteral("hqvar")));
     const auto rounds_of = [&](const char* name, bool cold) {
-        std::vector<double> engine, base, ratio;
         std::vector<long long> statements;
-        for (int round = 0; round < 15; ++round) {
-            if (cold)
-                desk.commit();
-            const auto engine_side = [&] {
+        if (cold)
+            desk.commit();
+        const bench::comparison r = bench::interleave(
+            15,
+            [&] {
                 statement_counter count(h.session());
-                const auto t0 = std::chrono::steady_clock::now();
                 rr.book_init();
-                engine.push_back(ms_since(t0));
                 statements.push_back(count.n);
-            };
-            const auto floor_side = [&] {
-                const auto t0 = std::chrono::steady_clock::now();
-                floor.run(org, firm);
-                base.push_back(ms_since(t0));
-            };
-            // the side that went first in a round goes second in the next
-            if (round % 2)
-                floor_side(), engine_side();
-            else
-                engine_side(), floor_side();
-            ratio.push_back(engine.back() / base.back());
-        }
+            },
+            [&] { floor.run(org, firm); }, cold ? std::function<void()>([&] { desk.commit(); }) : std::function<void()>());
         std::sort(statements.begin(), statements.end());
-        std::printf("%s: engine %.1f ms, floor %.1f ms, ratio %.2f (%lld statements a call)\n", name, median(engine), median(base),
-                    median(ratio), statements[statements.size() / 2]);
+        std::printf("%s: engine %.1f ms, floor %.1f ms, ratio %.2f (%lld statements a call)\n", name, r.code, r.floor, r.ratio,
+                    statements[statements.size() / 2]);
     };
     rounds_of("book_init 14 nights, 300 rooms, cold", true);
     rounds_of("book_init 14 nights, 300 rooms, warm", false);
