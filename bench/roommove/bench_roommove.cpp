@@ -308,7 +308,6 @@ void bench_optimiser()
                     refills, cold ? "cold" : "warm", bench::median(t), bench::median(fl), bench::median(ratio), bench::median(statements));
         std::fflush(stdout);
     }
-    t.clear(), fl.clear();
     for (int round = 0; round < 7; ++round) {
         double a = 0, b = 0;
         if (round % 2) {
