@@ -1,8 +1,9 @@
-// The house's room groups (type, validity, rooms, beds) as the availability engine keeps them
-// between its calls: read once through the sqlite3 C API and again only when the rooms' change
-// count moves (the file's `_hq_changes`, kept by its triggers), which is asked only when the
-// file's data version moved; a file without the counts reads the groups at every move of its
-// version. For the floors of the free counts.
+// The house's rooms as the engines keep them between their calls: read once through the
+// sqlite3 C API and again only when the rooms' change count moves (the file's `_hq_changes`,
+// kept by its triggers), which is asked only when the file's data version moved; a file without
+// the counts reads them at every move of its version. `rooms_change` tells when; the room
+// groups (type, validity, rooms, beds) of the free counts' floors are kept by it, as are the
+// rooms of the allocation window's floor.
 #pragma once
 
 #include <sqlite3.h>
@@ -15,25 +16,66 @@
 
 namespace bench {
 
+// Whether the rooms may have changed since the last ask: the file's data version, and when it
+// moved, the rooms' change count.
+class rooms_change {
+public:
+    explicit rooms_change(sqlite3* db) : db_(db)
+    {
+        if (sqlite3_prepare_v3(db_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &version_, nullptr) != SQLITE_OK)
+            qFatal("rooms' change: %s", sqlite3_errmsg(db_));
+        if (sqlite3_prepare_v3(db_, "SELECT n FROM _hq_changes WHERE tab = 's_room'", -1, SQLITE_PREPARE_PERSISTENT, &count_,
+                               nullptr) != SQLITE_OK)
+            count_ = nullptr;
+    }
+    ~rooms_change()
+    {
+        sqlite3_finalize(version_);
+        sqlite3_finalize(count_);
+    }
+    rooms_change(const rooms_change&) = delete;
+    rooms_change& operator=(const rooms_change&) = delete;
+
+    // True at the first ask and whenever the rooms' count moved (or the file has none and its
+    // version moved).
+    bool moved()
+    {
+        sqlite3_reset(version_);
+        const long long version = sqlite3_step(version_) == SQLITE_ROW ? sqlite3_column_int64(version_, 0) : -1;
+        sqlite3_reset(version_);
+        if (version == version_seen_)
+            return false;
+        version_seen_ = version;
+        long long count = -1;
+        if (count_) {
+            sqlite3_reset(count_);
+            count = sqlite3_step(count_) == SQLITE_ROW ? sqlite3_column_int64(count_, 0) : -1;
+            sqlite3_reset(count_);
+        }
+        const bool moved = count < 0 || count != count_seen_;
+        count_seen_ = count;
+        return moved;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt *version_ = nullptr, *count_ = nullptr;
+    long long version_seen_ = -2, count_seen_ = -2;
+};
+
 class kept_room_groups {
 public:
     struct group {
         long long rt, from, to, rooms, beds;   // from, to: julian days, 0 for open
     };
 
-    explicit kept_room_groups(sqlite3* db) : db_(db)
+    explicit kept_room_groups(sqlite3* db) : db_(db), change_(db)
     {
-        version_ = prepare("PRAGMA data_version");
-        if (sqlite3_prepare_v3(db_, "SELECT n FROM _hq_changes WHERE tab = 's_room'", -1, SQLITE_PREPARE_PERSISTENT, &count_,
-                               nullptr) != SQLITE_OK)
-            count_ = nullptr;
         rooms_ = prepare("SELECT rt, dfrom, dto, COUNT(*), SUM(bed) FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 "
                          "GROUP BY rt, dfrom, dto");
     }
     ~kept_room_groups()
     {
-        sqlite3_finalize(version_);
-        sqlite3_finalize(count_);
         sqlite3_finalize(rooms_);
     }
     kept_room_groups(const kept_room_groups&) = delete;
@@ -41,21 +83,8 @@ public:
 
     const std::vector<group>& of(const QByteArray& org, const QByteArray& firm)
     {
-        sqlite3_reset(version_);
-        const long long version = sqlite3_step(version_) == SQLITE_ROW ? sqlite3_column_int64(version_, 0) : -1;
-        sqlite3_reset(version_);
-        if (version != version_seen_) {
-            version_seen_ = version;
-            long long count = -1;
-            if (count_) {
-                sqlite3_reset(count_);
-                count = sqlite3_step(count_) == SQLITE_ROW ? sqlite3_column_int64(count_, 0) : -1;
-                sqlite3_reset(count_);
-            }
-            if (count < 0 || count != count_seen_)
-                kept_.clear();
-            count_seen_ = count;
-        }
+        if (change_.moved())
+            kept_.clear();
         const QByteArray key = org + '|' + firm;
         if (const auto it = kept_.find(key); it != kept_.end())
             return it->second;
@@ -80,9 +109,9 @@ private:
     }
 
     sqlite3* db_;
-    sqlite3_stmt *version_ = nullptr, *count_ = nullptr, *rooms_ = nullptr;
+    rooms_change change_;
+    sqlite3_stmt* rooms_ = nullptr;
     std::map<QByteArray, std::vector<group>> kept_;
-    long long version_seen_ = -2, count_seen_ = -2;
 };
 
 }  // namespace bench

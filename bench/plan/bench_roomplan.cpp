@@ -14,6 +14,8 @@
 // - frame: one paint of the bed plan's grid against the same cells painted by hand (fills,
 //   the booked beds' texts, the grid's lines; frame_floor.cpp), both pictures compared pixel
 //   for pixel first.
+// The plan keeps the rows its fills read while their file stands: open, mode, week and sweep
+// run cold (another desk's commit to the reservations' file before each round) and warm.
 //
 // HQ_ROOMPLAN_ROOMS=1000 builds the house with that many rooms (the plan at scale: goal 500 ms
 // to open and to refill, the week step's).
@@ -48,6 +50,7 @@
 #include "plan/a_calendar06.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "frame_floor.h"
 #include "roomplan_floor.h"
@@ -178,12 +181,16 @@ bench::answer pixels_of(const QImage& picture)
     return a;
 }
 
-void report(const char* name, const std::vector<double>& plan, const std::vector<double>& floor)
+// `statements`: those of the plan's last fill, shown when given.
+void report(const char* name, const std::vector<double>& plan, const std::vector<double>& floor, int statements = -1)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < plan.size(); ++i)
         ratios.push_back(plan[i] / std::max(floor[i], 0.001));
-    std::printf("%s: plan %.1f ms, floor %.1f ms, ratio %.2f\n", name, median(plan), median(floor), median(ratios));
+    std::printf("%s: plan %.1f ms, floor %.1f ms, ratio %.2f", name, median(plan), median(floor), median(ratios));
+    if (statements >= 0)
+        std::printf(" (%d statements in the last fill)", statements);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -245,23 +252,49 @@ int main(int argc, char** argv)
     const int rounds = 7;
     const auto paint = [](QWidget& w) { w.grab(); };
 
+    // The plan keeps what its fills read (the rooms, and the heads, paths and room bookings met)
+    // while the reservations' file stands: each case but the pending refill (another desk's
+    // room written before each round) and the frame runs cold, another desk's commit to that
+    // file before each round, and warm, the same request on unchanged data. The statements of
+    // the plan's last fill beside.
+    bench::other_desk desk(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    const auto timed = [&](const std::function<void()>& plan_side, const std::function<void()>& floor_side, int round,
+                           std::vector<double>& p, std::vector<double>& f) {
+        const auto one = [](const std::function<void()>& side, std::vector<double>& into) {
+            const auto t = std::chrono::steady_clock::now();
+            side();
+            into.push_back(ms_since(t));
+        };
+        // the side that went first in a round goes second in the next
+        if (round % 2)
+            one(floor_side, f), one(plan_side, p);
+        else
+            one(plan_side, p), one(floor_side, f);
+    };
     std::vector<double> p, f;
     int statements = 0;
     // Opening on the bed plan: made, started, first frame painted.
-    for (int r = 0; r < (wanted("open") ? rounds : 0); ++r) {
-        auto t = std::chrono::steady_clock::now();
-        auto host = std::make_unique<plan::a_calendar>();
-        host->resize(1400, 800);
-        host->start();
-        paint(*host);
-        p.push_back(ms_since(t));
-        statements = host->active_grid() ? dynamic_cast<plan::a_calendar06*>(host->active_grid())->matrix().statements() : 0;
-        t = std::chrono::steady_clock::now();
-        floor.read(window.jdn(), 31);
-        f.push_back(ms_since(t));
+    for (const bool cold : {true, false}) {
+        p.clear();
+        f.clear();
+        std::unique_ptr<plan::a_calendar> host;
+        for (int r = 0; r < (wanted("open") ? rounds : 0); ++r) {
+            host.reset();   // the round before's host closed, untimed
+            if (cold)
+                desk.commit();
+            timed(
+                [&] {
+                    host = std::make_unique<plan::a_calendar>();
+                    host->resize(1400, 800);
+                    host->start();
+                    paint(*host);
+                    statements = host->active_grid() ? dynamic_cast<plan::a_calendar06*>(host->active_grid())->matrix().statements() : 0;
+                },
+                [&] { floor.read(window.jdn(), 31); }, r, p, f);
+        }
+        if (wanted("open"))
+            report(cold ? "open A, cold" : "open A, warm", p, f, statements);
     }
-    if (wanted("open"))
-        report("open A", p, f);
     std::printf("nights shown: %d\n", [&] {
         plan::a_calendar probe;
         probe.start();
@@ -279,20 +312,24 @@ int main(int argc, char** argv)
     auto* grid = dynamic_cast<plan::a_calendar06*>(host.active_grid());
     std::printf("rows shown: %d\n", grid->plan_model().rowCount());
     bench::expect_same("room plan", placed_of(grid->plan_model().shown_rows(), 31), floor.placed(window.jdn(), 31));
-    p.clear();
-    f.clear();
-    for (int r = 0; r < (wanted("mode") ? rounds : 0); ++r) {
-        host.choose_split(r % 2 ? QStringLiteral("A") : QStringLiteral("B"));
-        auto t = std::chrono::steady_clock::now();
-        host.choose_split(QStringLiteral("B"));
-        paint(host);
-        p.push_back(ms_since(t));
-        t = std::chrono::steady_clock::now();
-        floor.read(host.first_day().jdn(), 31);
-        f.push_back(ms_since(t));
+    const auto last_fill = [&] { return grid->matrix().statements(); };
+    for (const bool cold : {true, false}) {
+        p.clear();
+        f.clear();
+        for (int r = 0; r < (wanted("mode") ? rounds : 0); ++r) {
+            host.choose_split(r % 2 ? QStringLiteral("A") : QStringLiteral("B"));
+            if (cold)
+                desk.commit();
+            timed(
+                [&] {
+                    host.choose_split(QStringLiteral("B"));
+                    paint(host);
+                },
+                [&] { floor.read(host.first_day().jdn(), 31); }, r, p, f);
+        }
+        if (wanted("mode"))
+            report(cold ? "mode B, cold" : "mode B, warm", p, f, last_fill());
     }
-    if (wanted("mode"))
-        report("mode B", p, f);
     std::printf("rows shown in B: %d\n", grid->plan_model().rowCount());
     host.choose_split(QStringLiteral("A"));
 
@@ -300,37 +337,46 @@ int main(int argc, char** argv)
         if (!wanted("week"))
             break;
         host.choose_split(QString::fromLatin1(mode));
-        p.clear();
-        f.clear();
-        for (int r = 0; r < rounds; ++r) {
-            host.set_first_day(window);
-            auto t = std::chrono::steady_clock::now();
-            host.step(QStringLiteral("cmd_wn"));
-            paint(host);
-            p.push_back(ms_since(t));
-            t = std::chrono::steady_clock::now();
-            floor.read(host.first_day().jdn(), 31);
-            f.push_back(ms_since(t));
+        for (const bool cold : {true, false}) {
+            p.clear();
+            f.clear();
+            for (int r = 0; r < rounds; ++r) {
+                host.set_first_day(window);
+                if (cold)
+                    desk.commit();
+                // the floor reads the week the plan steps to
+                timed(
+                    [&] {
+                        host.step(QStringLiteral("cmd_wn"));
+                        paint(host);
+                    },
+                    [&] { floor.read(window.add_days(7).jdn(), 31); }, r, p, f);
+            }
+            const QByteArray name = QByteArray("week step ") + mode + (cold ? ", cold" : ", warm");
+            report(name.constData(), p, f, last_fill());
         }
-        report(mode[0] == 'A' ? "week step A" : "week step B", p, f);
     }
     host.choose_split(QStringLiteral("A"));
 
     // A sweep over 92 days, week by week.
-    p.clear();
-    f.clear();
-    host.set_first_day(window);
-    for (int s = 0; s < (wanted("sweep") ? 12 : 0); ++s) {
-        auto t = std::chrono::steady_clock::now();
-        host.step(QStringLiteral("cmd_wn"));
-        paint(host);
-        p.push_back(ms_since(t));
-        t = std::chrono::steady_clock::now();
-        floor.read(host.first_day().jdn(), 31);
-        f.push_back(ms_since(t));
+    for (const bool cold : {true, false}) {
+        p.clear();
+        f.clear();
+        host.set_first_day(window);
+        for (int s = 0; s < (wanted("sweep") ? 12 : 0); ++s) {
+            if (cold)
+                desk.commit();
+            const date next = host.first_day().add_days(7);
+            timed(
+                [&] {
+                    host.step(QStringLiteral("cmd_wn"));
+                    paint(host);
+                },
+                [&] { floor.read(next.jdn(), 31); }, s, p, f);
+        }
+        if (wanted("sweep"))
+            report(cold ? "sweep 92 days, cold" : "sweep 92 days, warm", p, f, last_fill());
     }
-    if (wanted("sweep"))
-        report("sweep 92 days", p, f);
 
     // 5,000 room bookings held by the host and not yet written.
     if (wanted("pending")) {

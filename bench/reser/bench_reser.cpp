@@ -5,7 +5,8 @@
 //   list's rows and their stored texts compared first);
 //   a hidden instance reused (record, navigation, path), against the two keyed reads of the
 //   same head and path through the sqlite3 C API (reuse_floor.cpp; the head's and path's
-//   stored texts compared with the form's first);
+//   stored texts compared with the form's first), warm and cold (another desk's commit to the
+//   reservations' file before each reuse and each of the floor's reads);
 //   the billing page's first paint on a bill of 400 lines (the page made, its bills and lines
 //   read, the grid painted), against a QTableView over QSqlQueryModel painting the same
 //   400 lines from the same file (billing_floor.cpp; the page's lines and their stored texts
@@ -38,6 +39,7 @@
 #include "reservation/billing/billing_page.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "billing_floor.h"
@@ -202,6 +204,8 @@ int main(int argc, char** argv)
     warm.show();
     warm.grab();
 
+    // Another desk's commit to the reservations' file, for the cold reuse.
+    bench::other_desk desk(inst->database_file(QStringLiteral("hqvar")));
     std::map<QString, std::vector<double>> form_ms, floor_ms, ratio;
     const auto record = [&](const char* name, double f, double q) {
         form_ms[name].push_back(f);
@@ -320,6 +324,25 @@ int main(int argc, char** argv)
         }) / reuses;
         floor = ms([&] { reused.read(recs); }) / reuses;
         record("a hidden one reused (recno, navrefresh, path)", form, floor);
+        // the same cold: another desk's commit before each reuse (untimed) drops what the
+        // form kept of the file (the seeks' windows, kept reads and counts)
+        form = floor = 0;
+        for (size_t i = 0; i < recs.size(); ++i) {
+            const auto form_side = [&] {
+                desk.commit();
+                form += ms([&] { reuse(recs[i]); });
+            };
+            const auto floor_side = [&] {
+                desk.commit();
+                floor += ms([&] { reused.read({recs[i]}); });
+            };
+            // the side that went first goes second the next time
+            if (i % 2)
+                floor_side(), form_side();
+            else
+                form_side(), floor_side();
+        }
+        record("a hidden one reused, cold (recno, navrefresh, path)", form / reuses, floor / reuses);
 
         // --- the billing page's first paint on a bill of 400 lines ------------------------
         bill_page([&](reservation::s_reser& r) {

@@ -10,9 +10,9 @@
 // allotment rows with the holders' kept sums, and the shown path's own day rows given back;
 // the request's beds taken off. Their figures are checked equal to the engine's first.
 // Interleaved, round by round; the figures are medians, the ratio the median of the rounds'
-// ratios. The engine keeps its last counts, so the first three cases run cold (another desk
-// commits to the day rows' file before each round) and warm (the same request on unchanged
-// data); the goals hold for cold.
+// ratios. The engine keeps its last counts, so the cases run cold (another desk commits to
+// the day rows' file before each round) and warm (the same request on unchanged data); the
+// goals hold for cold.
 //
 //   free count          the page's free count (request, count, display) against the raw
 //                       free count alone.
@@ -33,7 +33,7 @@
 // HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
 // times (each after another desk's commit with HQ_BENCH_COLD; their statements shown with
 // HQ_BENCH_STATEMENTS) and prints a refresh's processor time, HQ_BENCH_MOVES=n only moves
-// between the two reservations n times (for a profiler).
+// between the two reservations n times (for a profiler; HQ_BENCH_COLD as with the loops).
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -498,25 +498,40 @@ int main(int argc, char** argv)
         plain.show(on_other ? other_texts : stay_texts);
     };
     if (const int moves = qEnvironmentVariableIntValue("HQ_BENCH_MOVES")) {
-        // for a profiler; the processor time of a move printed
-        const std::clock_t start = std::clock();
-        for (int i = 0; i < moves; ++i)
+        // for a profiler; the processor time of a move printed; with HQ_BENCH_COLD each after
+        // another desk's commit, which is left out of the time
+        const bool cold = qEnvironmentVariableIsSet("HQ_BENCH_COLD");
+        std::clock_t spent = 0;
+        for (int i = 0; i < moves; ++i) {
+            if (cold)
+                desk.commit();
+            const std::clock_t start = std::clock();
             move();
-        std::printf("%d moves: %.3f ms of processor time a move\n", moves, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / moves);
+            spent += std::clock() - start;
+        }
+        std::printf("%d moves: %.3f ms of processor time a move\n", moves, 1000.0 * double(spent) / CLOCKS_PER_SEC / moves);
         return 0;
     }
-    const auto moves = [&](const char* name, const std::function<void()>& floor_of_move) {
-        std::vector<double> a, b, q;
+    // `before` (untimed) runs ahead of each round; the statements of a move beside.
+    const auto moves = [&](const char* name, const std::function<void()>& floor_of_move, const std::function<void()>& before = {}) {
+        std::vector<double> a, b, q, statements;
+        const auto counted_move = [&] {
+            bench::statement_counter count(f.session());
+            move();
+            statements.push_back(double(count.n));
+        };
         for (int i = 0; i < 15; ++i) {
+            if (before)
+                before();
             double x, y;
             if (i % 2) {
                 // the floor reads (and shows) the record the form is about to move to
                 on_other = !on_other;
                 y = bench::ms(floor_of_move);
                 on_other = !on_other;
-                x = bench::ms(move);
+                x = bench::ms(counted_move);
             } else {
-                x = bench::ms(move);
+                x = bench::ms(counted_move);
                 y = bench::ms(floor_of_move);
             }
             a.push_back(x);
@@ -524,12 +539,16 @@ int main(int argc, char** argv)
             q.push_back(x / y);
         }
         std::printf("stay page refresh 14 nights after a move to another reservation%s (300,000 day rows, 2,000 beds): page %.2f ms, "
-                    "floor %.2f ms, ratio %.2f\n",
-                    name, bench::median(a), bench::median(b), bench::median(q));
+                    "floor %.2f ms, ratio %.2f (%.0f statements a move)\n",
+                    name, bench::median(a), bench::median(b), bench::median(q), bench::median(statements));
         std::fflush(stdout);
     };
-    moves("", moved_floor);
-    moves(" fair", moved_shown);
+    // Cold, another desk's commit to the day rows' file before each move (the kept counts, the
+    // seeks' windows of the two records and the kept reads are dropped), and warm.
+    moves(" cold", moved_floor, commit);
+    moves(" warm", moved_floor);
+    moves(" fair cold", moved_shown, commit);
+    moves(" fair warm", moved_shown);
     // Both sides stand where the other does: the page on the record the floor showed last.
     if (texts_of(page, boxes) != plain.shown()) {
         std::printf("the fair floor shows other texts than the page after the moves\n");

@@ -30,7 +30,9 @@
 // the floor's writes are kept once and the reservation tables compared with those the run's
 // saved rows left). Beside it, the
 // earlier floor: the engine's calls the run made replayed (keep and take apart, rebuild, room
-// status) with the plan's refills. Each round's changes are reverted outside the timing.
+// status) with the plan's refills. Each round's changes are reverted outside the timing. The
+// run against its raw floor goes cold (another desk's commit to the reservations' file before
+// each round: nothing else commits between rounds) and warm.
 //
 // The score: m_optimize::score over 2,000 bed rows of 31 days against a plain loop over
 // the same cells' texts and colours (score_floor.cpp), the figures compared first.
@@ -270,24 +272,42 @@ void bench_optimiser()
     floor();
     revert();
     raw_floor();
+    // The plan keeps the reservations its fills read while their file stands, and the run's
+    // rows stay in the buffers, rolled back on the floor's side: nothing is committed between
+    // rounds. Cold, another desk's commit to the reservations' file before each round; warm,
+    // the same run on unchanged data. The statements of the run beside.
+    bench::other_desk desk(h.installation()->database_file(s("hqvar")));
     std::vector<double> t, fl, ratio, t2, fl2, ratio2;
-    for (int round = 0; round < 7; ++round) {
-        double a = 0, b = 0;
-        if (round % 2) {
-            b = bench::ms(raw_floor);
-            a = bench::ms(tool);
-            revert();
-        } else {
-            a = bench::ms(tool);
-            revert();
-            b = bench::ms(raw_floor);
+    for (const bool cold : {true, false}) {
+        t.clear(), fl.clear(), ratio.clear();
+        std::vector<double> statements;
+        const auto counted_tool = [&] {
+            bench::statement_counter count(ses);
+            tool();
+            statements.push_back(double(count.n));
+        };
+        for (int round = 0; round < 7; ++round) {
+            if (cold)
+                desk.commit();
+            double a = 0, b = 0;
+            if (round % 2) {
+                b = bench::ms(raw_floor);
+                a = bench::ms(counted_tool);
+                revert();
+            } else {
+                a = bench::ms(counted_tool);
+                revert();
+                b = bench::ms(raw_floor);
+            }
+            t.push_back(a);
+            fl.push_back(b);
+            ratio.push_back(b > 0 ? a / b : 0);
         }
-        t.push_back(a);
-        fl.push_back(b);
-        ratio.push_back(b > 0 ? a / b : 0);
+        std::printf("optimiser mode 2, 200 groups, 2,000 beds, 31 days (%d plan refills), %s: tool %.2f ms, floor %.2f ms, ratio %.2f "
+                    "(%.0f statements a run)\n",
+                    refills, cold ? "cold" : "warm", bench::median(t), bench::median(fl), bench::median(ratio), bench::median(statements));
+        std::fflush(stdout);
     }
-    std::printf("optimiser mode 2, 200 groups, 2,000 beds, 31 days (%d plan refills): tool %.2f ms, floor %.2f ms, ratio %.2f\n",
-                refills, bench::median(t), bench::median(fl), bench::median(ratio));
     for (int round = 0; round < 7; ++round) {
         double a = 0, b = 0;
         if (round % 2) {

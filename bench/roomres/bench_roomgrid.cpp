@@ -7,7 +7,8 @@
 // typed into a room's Beds cell (one run of bookbeds, as the grid books a typed count) and one
 // bed (bookbed, as "+" books it) against their raw plan (bookbed_floor.cpp: the room type's
 // rule read once, the work row, the booking and the path's counters moved in memory), their
-// rows compared first. Rounds interleave the grid and its floor; the median of the per-round
+// rows compared first. The fills run cold (another desk's commit to the day rows' file before
+// each round) and warm. Rounds interleave the grid and its floor; the median of the per-round
 // ratios is printed.
 //
 // Output:  <case>: grid <ms> ms, floor <ms> ms, ratio <r>. HQ_BENCH_LOOPS=n only books the 200 beds
@@ -19,7 +20,9 @@
 
 #include <QCoreApplication>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "bookbed_floor.h"
 #include "engines/common/reservation_context.h"
@@ -194,24 +197,38 @@ int main(int argc, char** argv)
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
 
     // `compared`: the work rows' free beds checked against the floor's first (with pending rows
-    // the grid counts the buffers, which the floor of the stored rows does not see).
+    // the grid counts the buffers, which the floor of the stored rows does not see). The engine
+    // keeps what it read between fills (the house's rooms while the rooms' change count stands),
+    // so each fill runs cold, another desk's commit to the day rows' file before each round,
+    // and warm, the same request on unchanged data; with the statements of a fill.
+    bench::other_desk desk(inst.database_file(QStringLiteral("hqvar")));
     auto fill_case = [&](const char* name, bool compared) {
         on_path();
         rr.book_init();
         const bench::answer by_floor = floor.run(org, firm);
         if (compared)
             bench::expect_same(name, free_beds(rr.w_roomres()), by_floor);
-        rounds r;
-        for (int round = 0; round < 15; ++round) {
-            on_path();
-            auto t0 = std::chrono::steady_clock::now();
-            rr.book_init();
-            const double g = ms_since(t0);
-            t0 = std::chrono::steady_clock::now();
-            floor.run(org, firm);
-            r.add(g, ms_since(t0));
+        for (const bool cold : {true, false}) {
+            std::vector<long long> statements;
+            // on the path before each side, untimed; cold, another desk's commit too
+            const auto between = [&] {
+                if (cold)
+                    desk.commit();
+                on_path();
+            };
+            between();
+            const bench::comparison r = bench::interleave(
+                15,
+                [&] {
+                    bench::statement_counter count(s);
+                    rr.book_init();
+                    statements.push_back(count.n);
+                },
+                [&] { floor.run(org, firm); }, between);
+            std::sort(statements.begin(), statements.end());
+            std::printf("%s, %s: grid %.2f ms, floor %.2f ms, ratio %.2f (%lld statements a fill)\n", name, cold ? "cold" : "warm",
+                        r.code, r.floor, r.ratio, statements[statements.size() / 2]);
         }
-        r.print(name);
     };
     fill_case("fillgrid 14 nights, 0 pending rows", true);
 

@@ -2,11 +2,12 @@
 //
 // A house of 300 rooms and 2,000 beds with 300,000 day rows over two years (paths of 7
 // nights, each with one room booking in one of the first 200 rooms). The engine case is book_init for one path; its
-// floor (window_floor.cpp) reads, on the raw kit's connection to the same file, the rooms once
+// floor (window_floor.cpp) reads, on the raw kit's connection to the same file, the rooms
 // and the window's day rows joined with their room bookings, in one read transaction, each
-// room's free beds made of them and compared with the work rows' before the rounds. Rounds
-// interleave engine and floor; the
-// median of the per-round ratios is printed.
+// room's free beds made of them and compared with the work rows' before the rounds; the floor
+// keeps the rooms while their change count stands, as the engine does. Cold (another desk's
+// commit to the day rows' file before each round) and warm; rounds interleave engine and
+// floor; the median of the per-round ratios is printed.
 //
 // Then the allocation commands on the same house, with the SQL statements each runs: a new
 // allocation of a split path of 60 guests in corridor mode, and a change of a whole path
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 
+#include "bench_other_desk.h"
 #include "bench_statements.h"
 #include "bench_timing.h"
 #include "engines/common/reservation_context.h"
@@ -90,18 +92,29 @@ int main(int argc, char** argv)
         std::printf("book_init: %d calls in %.1f ms\n", calls, ms_since(t0));
         return 0;
     }
-    std::vector<double> engine, base, ratio;
-    for (int round = 0; round < 15; ++round) {
-        auto t0 = std::chrono::steady_clock::now();
-        rr.book_init();
-        engine.push_back(ms_since(t0));
-        t0 = std::chrono::steady_clock::now();
-        floor.run(org, firm);
-        base.push_back(ms_since(t0));
-        ratio.push_back(engine.back() / base.back());
-    }
-    std::printf("book_init 14 nights, 300 rooms: engine %.1f ms, floor %.1f ms, ratio %.2f\n", median(engine), median(base),
-                median(ratio));
+    // The engine keeps what it read between calls (the house's rooms, while the rooms' change
+    // count stands; the work rows' fill): cold, another desk's commit to the day rows' file
+    // before each round, and warm, the same request on unchanged data. Each with the
+    // statements of an engine's call.
+    bench::other_desk desk(inst.database_file(QStringLiteral("hqvar")));
+    const auto rounds_of = [&](const char* name, bool cold) {
+        std::vector<long long> statements;
+        if (cold)
+            desk.commit();
+        const bench::comparison r = bench::interleave(
+            15,
+            [&] {
+                statement_counter count(h.session());
+                rr.book_init();
+                statements.push_back(count.n);
+            },
+            [&] { floor.run(org, firm); }, cold ? std::function<void()>([&] { desk.commit(); }) : std::function<void()>());
+        std::sort(statements.begin(), statements.end());
+        std::printf("%s: engine %.1f ms, floor %.1f ms, ratio %.2f (%lld statements a call)\n", name, r.code, r.floor, r.ratio,
+                    statements[statements.size() / 2]);
+    };
+    rounds_of("book_init 14 nights, 300 rooms, cold", true);
+    rounds_of("book_init 14 nights, 300 rooms, warm", false);
 
     // The allocation commands: each round starts from the path as stored.
     db::session& s = h.session();

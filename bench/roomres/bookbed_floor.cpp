@@ -4,18 +4,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace bench {
 
 struct bookbed_floor::impl {
     raw_db& config;
     sqlite3_stmt* rule = nullptr;
+    sqlite3_stmt* version = nullptr;
     bool spare = false, all_rooms = false;
+    // The rule of each type read, kept while the configuration's file stands (its data
+    // version), as the grid keeps the code list's answers between its calls.
+    std::map<QByteArray, bool> rules;
+    long long version_seen = -2;
 };
 
 bookbed_floor::bookbed_floor(raw_db& config, raw_db& house, const QByteArray& org, const QByteArray& firm)
-    : d_(std::make_unique<impl>(impl{config, nullptr, false, false}))
+    : d_(std::make_unique<impl>(impl{config, nullptr, nullptr, false, false, {}, -2}))
 {
+    d_->version = config.prepare("PRAGMA data_version");
     // The type's code of the list every form shares; a code marked deleted is none.
     d_->rule = config.prepare("SELECT substr(control, 9, 1) = 'B' FROM c_code WHERE trim(pool) = '' AND trim(form) = '' "
                               "AND rtrim(field) = 'rtype' AND rtrim(code) = ?1 AND \"delete\" <> 'Y' LIMIT 1");
@@ -59,12 +66,24 @@ answer bookbed_floor::run(const rows& start, int n)
 {
     rows r = start;
     const int type = type_number(r.rtype.trimmed());
-    // The rule, once for all the beds.
+    // The rule, once for all the beds, read again only once the configuration's file moved.
     bool counts_beds = false;
     if (type) {
-        d_->config.in_read_transaction([&] {
-            each_row(bind_all(d_->rule, r.rtype.trimmed()), [&](sqlite3_stmt* st) { counts_beds = integer(st, 0) != 0; });
-        });
+        long long version = -1;
+        each_row(d_->version, [&](sqlite3_stmt* st) { version = integer(st, 0); });
+        if (version != d_->version_seen) {
+            d_->rules.clear();
+            d_->version_seen = version;
+        }
+        const QByteArray code = r.rtype.trimmed();
+        if (const auto it = d_->rules.find(code); it != d_->rules.end()) {
+            counts_beds = it->second;
+        } else {
+            d_->config.in_read_transaction([&] {
+                each_row(bind_all(d_->rule, code), [&](sqlite3_stmt* st) { counts_beds = integer(st, 0) != 0; });
+            });
+            d_->rules[code] = counts_beds;
+        }
     }
     const auto share = [&](double total) {
         if (r.bedcount <= 0)

@@ -1,6 +1,7 @@
 // The raw floor of bookbed in one room (bench_roomgrid): the room type's rule (whether the
-// type counts beds, from the code list of the configuration) and the house's switches read
-// once from their files, then for each bed the work row, the path's booking of the room and
+// type counts beds, from the code list of the configuration; kept between runs while the
+// configuration's file stands, as the grid keeps its code list's answers) and the house's
+// switches read once from their files, then for each bed the work row, the path's booking of the room and
 // the path's counters moved in memory, where the grid's buffers hold them until the save.
 // It covers the grid's whole-path booking (no guest groups, no fill beds) of a house that
 // books beds (neither whole rooms nor a "K" house) and does not keep bed numbers, and ends the

@@ -8,7 +8,7 @@
 namespace bench {
 
 window_floor::window_floor(const QString& file, long long first, long long last, long long bed_unit)
-    : db_(file), first_(first), last_(last), bed_unit_(double(bed_unit))
+    : db_(file), change_(db_.handle()), first_(first), last_(last), bed_unit_(double(bed_unit))
 {
     rooms_ = db_.prepare("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, bgcolor, "
                          "dfrom, dto FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
@@ -19,22 +19,31 @@ window_floor::window_floor(const QString& file, long long first, long long last,
                         "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position");
 }
 
+const window_floor::house_rooms& window_floor::rooms_of(const QByteArray& org, const QByteArray& firm)
+{
+    if (change_.moved())
+        kept_.clear();
+    const QByteArray key = org + '|' + firm;
+    if (const auto it = kept_.find(key); it != kept_.end())
+        return it->second;
+    house_rooms& h = kept_[key];
+    each_row(bind_all(rooms_, org, firm), [&](sqlite3_stmt* st) {
+        const QByteArray name = bytes(st, 3).trimmed();
+        if (h.at.emplace(name, h.rooms.size()).second)   // a room listed twice: its first row counts
+            h.rooms.push_back({name, integer(st, 4)});
+    });
+    return h;
+}
+
 answer window_floor::run(const QByteArray& org, const QByteArray& firm)
 {
-    struct room {
-        QByteArray name;
-        long long beds;
-    };
-    std::vector<room> rooms;
-    std::unordered_map<QByteArray, size_t> at;
+    const house_rooms* house = nullptr;
     const size_t nights = size_t(last_ - first_ + 1);
     std::vector<long long> used;   // beds taken, night by night of each room
     db_.in_read_transaction([&] {
-        each_row(bind_all(rooms_, org, firm), [&](sqlite3_stmt* st) {
-            const QByteArray name = bytes(st, 3).trimmed();
-            if (at.emplace(name, rooms.size()).second)   // a room listed twice: its first row counts
-                rooms.push_back({name, integer(st, 4)});
-        });
+        house = &rooms_of(org, firm);
+        const std::vector<room>& rooms = house->rooms;
+        const std::unordered_map<QByteArray, size_t>& at = house->at;
         used.assign(rooms.size() * nights, 0);
         each_row(bind_all(days_, org, firm, first_, last_), [&](sqlite3_stmt* st) {
             // an allotment holds no bed of a room, nor does a reduced row
@@ -46,6 +55,7 @@ answer window_floor::run(const QByteArray& org, const QByteArray& firm)
             used[it->second * nights + size_t(integer(st, 0) - first_)] += (long long)std::ceil((real(st, 11) + real(st, 12)) / bed_unit_);
         });
     });
+    const std::vector<room>& rooms = house->rooms;
     answer a;
     for (size_t i = 0; i < rooms.size(); ++i) {
         const auto night = used.begin() + std::ptrdiff_t(i * nights);
