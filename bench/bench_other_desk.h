@@ -4,7 +4,11 @@
 // appended to a table of its own, which no reader of the project reads.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <QString>
+#include <QStringList>
 
 #include "bench_raw.h"
 
@@ -22,6 +26,25 @@ public:
 private:
     raw_writer w_;
     sqlite3_stmt* insert_ = nullptr;
+};
+
+// Other desks' commits to several files, one each, for a case whose kept answers are stamped
+// by more than one file (the reservations' and the configuration's).
+class other_desks {
+public:
+    explicit other_desks(const QStringList& files)
+    {
+        for (const QString& f : files)
+            desks_.push_back(std::make_unique<other_desk>(f));
+    }
+    void commit()
+    {
+        for (const auto& d : desks_)
+            d->commit();
+    }
+
+private:
+    std::vector<std::unique_ptr<other_desk>> desks_;
 };
 
 }  // namespace bench
