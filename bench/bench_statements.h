@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 
 #include <QtGlobal>
 
@@ -41,5 +42,30 @@ struct statement_counter {
 private:
     sqlite3* db_;
 };
+
+// The statements one call starts on the session cold (after `commit`: another desk's commit to
+// the file a kept answer is stamped by) and warm (the same call again on unchanged data),
+// printed beside a case timed both ways: a cold call starts the reads a warm one answers from
+// what it kept. `after` (untimed, uncounted) puts the call's state back after each.
+inline void print_cold_warm(const char* name, db::session& s, const std::function<void()>& commit, const std::function<void()>& call,
+                            const std::function<void()>& after = {})
+{
+    const auto counted = [&] {
+        long long n = 0;
+        {
+            statement_counter c(s);
+            call();
+            n = c.n;
+        }
+        if (after)
+            after();
+        return n;
+    };
+    commit();
+    const long long cold = counted();
+    const long long warm = counted();
+    std::printf("  %s: statements a call cold %lld, warm %lld\n", name, cold, warm);
+    std::fflush(stdout);
+}
 
 }  // namespace bench

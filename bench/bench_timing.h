@@ -72,6 +72,18 @@ inline comparison interleave(int rounds, const std::function<void()>& code, cons
     return {median(c), median(f), median(q)};
 }
 
+// A case whose code keeps an answer between calls, in interleave()'s rounds twice: cold,
+// `commit` (another desk's commit to the file the answer is stamped by) before the first round
+// and after each side, so before every call of either; then warm, on unchanged data. `done`
+// gets each run's figures, cold first.
+inline void interleave_cold_warm(int rounds, const std::function<void()>& code, const std::function<void()>& floor,
+                                 const std::function<void()>& commit, const std::function<void(bool cold, const comparison&)>& done)
+{
+    commit();
+    done(true, interleave(rounds, code, floor, commit));
+    done(false, interleave(rounds, code, floor));
+}
+
 // The names and figures of a printed comparison.
 struct compare_labels {
     const char* code = "layer";

@@ -9,7 +9,9 @@
 //   (a) open <form>   the editor made and started on its list and the list walked with each
 //                     code's control text read (the editor is closed after the round,
 //                     untimed). Floor: the list's rows (every column) in the list's order
-//                     through one prepared, indexed read. Goal: open under 30 ms.
+//                     through one prepared, indexed read. Cold, another desk's commit to
+//                     the configuration's file (the forms' kept lookups and seeks) before
+//                     each opening, and warm. Goal (cold): open under 30 ms.
 //   (a) list <form>   the same list walked on the editor once it is open, against the same
 //                     floor: the list's part of the opening. Goal 1.5.
 //                     Before the rounds, the rows the editor walks (list, code, control text)
@@ -39,6 +41,7 @@
 #include "articles/c_code_b2.h"
 #include "articles/c_code_b3.h"
 #include "articles/c_code_b4.h"
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_row_diff.h"
 #include "bench_syncs.h"
@@ -137,6 +140,10 @@ int main(int argc, char** argv)
 
     // (a) each editor opened on its list
     bench::code_lists::raw_list floor_list(h.installation()->database_file(t("hqfix")));
+    // The editors' lists and the forms' labels and rules are kept while the configuration's
+    // file stays as it was.
+    bench::other_desk desk(h.installation()->database_file(t("hqfix")));
+    const auto commit = [&] { desk.commit(); };
     for (const editor& e : k_editors) {
         long long seen = 0;
         const QByteArray list = e.prefix ? QByteArray(e.list) : xbase::padr(t(e.list), 10).toLatin1();
@@ -161,9 +168,32 @@ int main(int argc, char** argv)
         for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
             shown.row(c.text(t("field")).trimmed(), c.text(t("code")).trimmed(), int(c.text(t("control")).size()));
         bench::expect_same(e.form, shown, floor_list.rows(list, e.prefix));
+        // Twice: cold, another desk's commit to the configuration's file after each side (so
+        // before each opening), and warm, on unchanged data; the goal holds for cold. (The walk
+        // on the open editor reads its list's windows again either way: nothing of it is kept.)
         const QByteArray name = QByteArray("(a) open ") + e.form;
-        if (wanted(name))
-            bench::compare(name.constData(), code, floor, k_rounds, {}, close);
+        if (wanted(name)) {
+            commit();
+            bench::compare((name + ", cold").constData(), code, floor, k_rounds, {}, [&] {
+                close();
+                commit();
+            });
+            bench::compare((name + ", warm").constData(), code, floor, k_rounds, {}, close);
+            // Each opening makes a session of its own, on the connection the one before left
+            // kept: the connection's statements run on from one opening to the next.
+            long long last = 0;
+            const auto statements_of_open = [&] {
+                code();
+                const long long n = opened->session().counts().statements, d = n - last;
+                last = n;
+                close();
+                return d;
+            };
+            statements_of_open();
+            commit();
+            const long long cold = statements_of_open(), warm = statements_of_open();
+            std::printf("  %s: statements a call cold %lld, warm %lld\n", name.constData(), cold, warm);
+        }
         // the list's part of it: the started editor's list walked again
         const QByteArray list_name = QByteArray("(a) list ") + e.form;
         if (wanted(list_name))

@@ -18,17 +18,23 @@
 //   transaction over both files. The tables and rows written compared first; wall,
 //   processor time and syncs of each side.
 //
-// Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
+// (a) and (c) run cold, another desk's commit to the files whose kept answers they read before
+// each call ((a) the reservations' and the configuration's, (c) the configuration's: its save
+// writes the others), and warm, on unchanged data; (b) keeps nothing between its calls.
+//
+// Output:  <case>[, cold|warm]: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
 // HQ_BENCH_ROUNDS=n runs n rounds of (a) in place of 9; HQ_BENCH_ONLY=<start of a case's name>
 // runs the cases whose names begin with it (both for a profiler).
-// Goals: ratio 2 for (a), 1.5 for (b) and (c); (a) under 50 ms.
+// Goals (cold): ratio 2 for (a), 1.5 for (b) and (c); (a) under 50 ms.
 
 #include <cstdio>
 
 #include <QCoreApplication>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_row_diff.h"
+#include "bench_statements.h"
 #include "bench_syncs.h"
 #include "letters_floor.h"
 #include "bench_timing.h"
@@ -108,7 +114,16 @@ void inquiry_case(house_fixture& h)
     bench::expect_same("(c) inquiry save, the rows", code_rows, raw.rows(drawn));
     std::printf("(c) inquiry save writes %s\n", by_code.constData());
     const auto floor = [&] { raw.save(); };
-    bench::compare_measured("(c) inquiry save", layer, floor, 15);
+    // The save writes the reservations' and the guests' files, which drops what was kept of
+    // them; the configuration's lookups (the form's rules, the category) stay kept while its
+    // file stays as it was: cold, another desk's commit to it after each side (so before each
+    // save); warm, on unchanged configuration. The goal holds for cold.
+    bench::other_desk desk(ss.inst().database_file(s("hqfix")));
+    const auto commit = [&] { desk.commit(); };
+    commit();
+    bench::compare_measured("(c) inquiry save, cold", layer, floor, 15, {}, commit);
+    bench::compare_measured("(c) inquiry save, warm", layer, floor, 15);
+    bench::print_cold_warm("(c) inquiry save", ss, commit, layer);
 }
 
 }  // namespace
@@ -170,6 +185,10 @@ int main(int argc, char** argv)
     ss.create_work(s("w_spool"), s("s_spool"));
     nelv& config = h.config(s("m_letter"));
 
+    // The letter's reads (the cursors' kept seeks, the configuration's kept lookups) are kept
+    // while their files stay as they were.
+    bench::other_desks desks({h.root() + s("/DATA_VAR/hqvar.db"), ss.inst().database_file(s("hqfix"))});
+    const auto commit_ab = [&] { desks.commit(); };
     // (a): the merge row's lists against the floor's (letters_floor.cpp), compared first
     bench::letters::newspool_floor floor_a(h.root() + s("/DATA_VAR/hqvar.db"), ss.inst().database_file(s("hqfix")));
     const QByteArray key = ident.toLatin1();
@@ -221,9 +240,13 @@ int main(int argc, char** argv)
         run_floor_a();
         bench::expect_same(summed ? "(a) newspool summed" : "(a) newspool detail", shown_lines(letter), floor_lines());
         const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 9;
-        bench::comparison a = bench::interleave(rounds, code_a, run_floor_a);
-        std::printf("(a) newspool %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", summed ? "summed" : "detail", a.code, a.floor,
-                    a.ratio, floor_a.rows());
+        // cold, another desk's commit to the reservations' and the configuration's files after
+        // each side (so before each letter); warm, on unchanged data. The goal holds for cold.
+        bench::interleave_cold_warm(rounds, code_a, run_floor_a, commit_ab, [&](bool cold, const bench::comparison& a) {
+            std::printf("(a) newspool %s, %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", summed ? "summed" : "detail",
+                        cold ? "cold" : "warm", a.code, a.floor, a.ratio, floor_a.rows());
+        });
+        bench::print_cold_warm(summed ? "(a) newspool summed" : "(a) newspool detail", ss, commit_ab, code_a);
     }
 
     // the floor: one scan of the queue's rows grouped in memory (letters_floor.cpp)

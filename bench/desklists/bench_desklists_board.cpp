@@ -13,7 +13,9 @@
 //   column looked at: its eight grouped statements, the rooms, and each room's newest
 //   problem report in one statement (the file's bare columns of MAX); the eight grouped
 //   statements' share is printed too.
-//   Goal: ratio 2, under 150 ms for the hotel.
+//   Cold, another desk's commit to the configuration's file (the board's settings are kept
+//   lookups) before each fill, and warm, on unchanged data. Goal (cold): ratio 2, under
+//   150 ms for the hotel.
 //
 // Output:  <case>: board <ms> ms, floor <ms> ms, ratio <r>   and rows and statements per fill.
 #include <sqlite3.h>
@@ -25,7 +27,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "board_floor.h"
@@ -143,12 +147,20 @@ void run_case(const char* name, house_fixture& h, const date& day, double goal_m
         bench::expect_same(name, by_code, floor.rooms(day.to_qdate()));
     }
     std::vector<double> grouped;
-    const bench::comparison c = bench::interleave(15, fill, [&] {
+    // The board's settings are the configuration's kept lookups, kept while its file stays as
+    // it was: cold, another desk's commit to it after each side (so before each fill); warm,
+    // on unchanged data. The goal holds for cold.
+    bench::other_desk desk(h.installation()->database_file(QStringLiteral("hqfix")));
+    const auto commit = [&] { desk.commit(); };
+    const auto read_floor = [&] {
         floor.read(day.to_qdate());
         grouped.push_back(floor.grouped_ms);
+    };
+    bench::interleave_cold_warm(15, fill, read_floor, commit, [&](bool cold, const bench::comparison& c) {
+        std::printf("%s, %s: board %.1f ms, floor %.1f ms, ratio %.2f%s\n", name, cold ? "cold" : "warm", c.code, c.floor, c.ratio,
+                    cold && goal_ms > 0 && c.code > goal_ms ? "  (over the goal)" : "");
     });
-    std::printf("%s: board %.1f ms, floor %.1f ms, ratio %.2f%s\n", name, c.code, c.floor, c.ratio,
-                goal_ms > 0 && c.code > goal_ms ? "  (over the goal)" : "");
+    bench::print_cold_warm(name, h.session(), commit, fill);
     std::printf("%s: rows per fill %zu, statements per fill %d (floor: 10 statements, %lld rows, its 8 grouped ones %.1f ms), "
                 "colours %lld\n",
                 name, board.rows().size(), board.statements(), floor.rows, bench::median(grouped), colours);

@@ -9,8 +9,9 @@
 //   then the same writes (the columns the batch changed, with the values it wrote, found by
 //   comparing the rows before and after a first batch), raw sqlite3 on the same file,
 //   statements prepared once. The stays' rows either side leaves are compared first.
-//   Between the rounds (untimed) the stays are put back to checked in.
-//   Goal: ratio 3.
+//   Between the rounds (untimed) the stays are put back to checked in. Cold, another desk's
+//   commit to the configuration's and the guests' files (the forms' kept lookups) before each
+//   batch, and warm, on unchanged files. Goal (cold): ratio 3.
 //
 // Both sides are bound by the commits' syncs: each side's syncs and processor time are shown
 // beside its wall time, and the processor's ratio shows the batch's own work.
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "bench_other_desk.h"
 #include "bench_row_diff.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
@@ -340,16 +342,30 @@ int main(int argc, char** argv)
         floor();
         bench::expect_same("(e) batch check-out", by_batch, stays_now());
         back();
-        const bench::measured_comparison c = bench::interleave_measured(rounds, batch, floor, back);
-        if (checked_out != stays)
-            qFatal("a timed batch checked out %d of %d stays", checked_out, stays);
+        // The batch writes the reservations' file, which drops what was kept of it; the forms'
+        // configuration and the guests stay kept while their files stay as they were: cold,
+        // another desk's commit to each after each side (so before each batch); warm, on
+        // unchanged files. The goal holds for cold.
+        bench::other_desks desks({d.h.installation()->database_file(s("hqfix")), d.h.installation()->database_file(s("hqshared"))});
+        const auto commit = [&] { desks.commit(); };
         const QByteArray name = "(e) batch check-out " + QByteArray::number(stays) + " stays (" + QByteArray::number(history_rows)
                                 + " day rows)";
-        bench::print_measured(name.constData(), c, {"batch", "floor", 1});
-        if (c.ratio > 3)
-            std::printf("(e) over the goal\n");
-        std::printf("(e) %.2f ms a stay, floor %zu transactions, syncs a stay: batch %.1f, floor %.1f\n", c.code.wall / stays,
-                    per_stay.size(), c.code.syncs / stays, c.floor.syncs / stays);
+        for (const bool cold : {true, false}) {
+            if (cold)
+                commit();
+            const bench::measured_comparison c = bench::interleave_measured(rounds, batch, floor, [&] {
+                back();
+                if (cold)
+                    commit();
+            });
+            if (checked_out != stays)
+                qFatal("a timed batch checked out %d of %d stays", checked_out, stays);
+            bench::print_measured((name + (cold ? ", cold" : ", warm")).constData(), c, {"batch", "floor", 1});
+            if (cold && c.ratio > 3)
+                std::printf("(e) over the goal\n");
+            std::printf("(e) %.2f ms a stay, floor %zu transactions, syncs a stay: batch %.1f, floor %.1f\n", c.code.wall / stays,
+                        per_stay.size(), c.code.syncs / stays, c.floor.syncs / stays);
+        }
         desk_api::reser_pool::as_reser().clear();
     }
     return 0;

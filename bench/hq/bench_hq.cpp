@@ -36,12 +36,17 @@
 // terms the floor reads are those the engine holds. After each case: the rows an unchanged
 // second run leaves pending (0).
 //
+// The engine keeps answers between calls (its cursors' kept seeks, the configuration's kept
+// lookups) while their files stay as they were: each case runs cold, another desk's commit to
+// each file (hqvar, hqfix, hqshared) before each engine call, and warm, on unchanged data, with
+// the statements of a cold and of a warm call printed after; the goals hold for cold.
+//
 // BENCH_HQ_ROUNDS=<n> runs n rounds of each case (41), for a profile; BENCH_HQ_ONLY=<name's
 // start> runs the other cases one round.
 //
 // Output, one line per case, with the medians of wall and processor time (steadier on a busy
 // machine) and the disk syncs of each side:
-//   <case>: engine <ms> ms (cpu <ms> ms, <n> syncs), floor <ms> ms (cpu ...), ratio <r>, cpu ratio <q>
+//   <case>, cold|warm: engine <ms> ms (cpu <ms> ms, <n> syncs), floor <ms> ms (cpu ...), ratio <r>, cpu ratio <q>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -49,6 +54,7 @@
 
 #include <QCoreApplication>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_row_diff.h"
 #include "bench_statements.h"
@@ -80,16 +86,34 @@ const date arrival = ymd(2030, 6, 10);
 // BENCH_HQ_ROUNDS=<n>: more rounds, for a profile of the cases.
 const int rounds = qEnvironmentVariableIsSet("BENCH_HQ_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_HQ_ROUNDS") : 41;
 
+// What a case's cold rounds need: other desks' commits to the files the engine keeps answers
+// of (its cursors' kept seeks, the configuration's kept lookups), and the session whose
+// statements show that a cold call reads again.
+struct cold_rounds {
+    bench::other_desks& desks;
+    db::session& s;
+};
+
 // Engine and floor of one case in interleaved rounds, the one first that went second in the
 // round before; `between` runs untimed after each side (it puts the engine's state back).
-void compare(const char* name, const std::function<void()>& engine, const std::function<void()>& between,
-             const std::function<void()>& floor)
+// Twice: cold, another desk's commit to each file after each side (so before each engine
+// call), and warm, on unchanged data; the goal holds for cold.
+void compare_kept(const cold_rounds& cold, const char* name, const std::function<void()>& engine, const std::function<void()>& between,
+                  const std::function<void()>& floor)
 {
     engine(), between(), floor(), between();  // warm
     // BENCH_HQ_ONLY=<case name's start>: the other cases once, this one for the rounds
     const QString only = qEnvironmentVariable("BENCH_HQ_ONLY");
     const bool skip = !only.isEmpty() && !QString::fromUtf8(name).startsWith(only);
-    bench::compare_measured(name, engine, floor, skip ? 1 : rounds, {"engine", "floor", 3}, between);
+    const auto commit = [&] { cold.desks.commit(); };
+    const QByteArray cold_name = QByteArray(name) + ", cold", warm_name = QByteArray(name) + ", warm";
+    commit();
+    bench::compare_measured(cold_name.constData(), engine, floor, skip ? 1 : rounds, {"engine", "floor", 3}, [&] {
+        between();
+        commit();
+    });
+    bench::compare_measured(warm_name.constData(), engine, floor, skip ? 1 : rounds, {"engine", "floor", 3}, between);
+    bench::print_cold_warm(name, cold.s, commit, engine, between);
 }
 
 // The rows the engine wrote in either state, each sought among the rows the floor reads: a
@@ -176,6 +200,11 @@ int main(int argc, char** argv)
     const QString hqvar = s.inst().database_file(QStringLiteral("hqvar"));
     bench::hq::hq_floor floor(hqvar, s.inst().database_file(QStringLiteral("hqfix")), s.inst().database_file(QStringLiteral("hqshared")),
                               org, firm);
+    // The engine keeps answers between calls while the files stay as they were: cold rounds
+    // follow another desk's commit to each file the cases read.
+    bench::other_desks desks({hqvar, s.inst().database_file(QStringLiteral("hqfix")), s.inst().database_file(QStringLiteral("hqshared"))});
+    const auto compare = [&](const char* name, const std::function<void()>& engine, const std::function<void()>& between,
+                             const std::function<void()>& floor) { compare_kept({desks, s}, name, engine, between, floor); };
     // The rows an engine's pass writes, learnt from its own run in each of the two states the
     // rounds alternate (`state` the round's number): the changed state stored first (`stored`,
     // put back after), the pass run and saved, what it wrote found and put back.

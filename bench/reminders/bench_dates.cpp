@@ -19,8 +19,12 @@
 //   memo's own row); floor: one read of the org's s_days rows and each day answered by the
 //   same rule; each house's marked days compared first.
 //
-// Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
-// Goals: ratio 1.5 for (a) and (d), 2 for (b) and (c); (a) under 500 ms.
+// (a), (b) and (c) run cold, another desk's commit to the files whose kept answers they read
+// (the houses' seeks, the type names' lookups) before each fill, and warm, on unchanged data;
+// (d)'s memo is made anew each round.
+//
+// Output:  <case>[, cold|warm]: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
+// Goals (cold): ratio 1.5 for (a) and (d), 2 for (b) and (c); (a) under 500 ms.
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -28,7 +32,9 @@
 
 #include <QCoreApplication>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "dates_floor.h"
@@ -134,21 +140,32 @@ int main(int argc, char** argv)
             floor.due(moment, &raw);
             bench::expect_same("(a) fill", code, raw);
         }
-        bench::comparison a = bench::interleave(
-            9,
-            [&] {
-                engines::reminders::due_dates list(h.session(), config);
-                const auto r = list.fill(c);
-                listed = static_cast<long long>(r.rows.size());
-                read = r.read;
-            },
-            [&] { floor.due(moment); });
-        std::printf("(a) fill: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (read %lld, raw %lld)\n", a.code, a.floor, a.ratio,
-                    listed, read, floor.rows());
-        engines::reminders::due_dates kept(h.session(), config);
+        // The houses' rows (the cursor's kept seeks) and the type names (the configuration's kept
+        // lookups) are kept while their files stay as they were: (a) and (b) run cold, another
+        // desk's commit to both after each side (so before each fill), and warm, on unchanged
+        // data. The goals hold for cold.
+        db::session& ss = h.session();
+        bench::other_desks desks({ss.inst().database_file(s("hqvar")), ss.inst().database_file(s("hqfix"))});
+        const auto commit = [&] { desks.commit(); };
+        const auto fill_a = [&] {
+            engines::reminders::due_dates list(ss, config);
+            const auto r = list.fill(c);
+            listed = static_cast<long long>(r.rows.size());
+            read = r.read;
+        };
+        bench::interleave_cold_warm(9, fill_a, [&] { floor.due(moment); }, commit, [&](bool cold, const bench::comparison& a) {
+            std::printf("(a) fill, %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (read %lld, raw %lld)\n", cold ? "cold" : "warm", a.code,
+                        a.floor, a.ratio, listed, read, floor.rows());
+        });
+        bench::print_cold_warm("(a) fill", ss, commit, fill_a);
+        engines::reminders::due_dates kept(ss, config);
         kept.fill(c);
-        bench::comparison b = bench::interleave(9, [&] { kept.fill(c); }, [&] { floor.due(moment); });
-        std::printf("(b) refresh: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", b.code, b.floor, b.ratio, listed);
+        const auto fill_b = [&] { kept.fill(c); };
+        bench::interleave_cold_warm(9, fill_b, [&] { floor.due(moment); }, commit, [&](bool cold, const bench::comparison& b) {
+            std::printf("(b) refresh, %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", cold ? "cold" : "warm", b.code, b.floor, b.ratio,
+                        listed);
+        });
+        bench::print_cold_warm("(b) refresh", ss, commit, fill_b);
         long long marked = 0, floor_marked = 0;
         // A round of the marks takes a fraction of a millisecond: 41 of them give a median
         // that a passing load does not move. HQ_DATES_MARK_ROUNDS: other rounds (a profile).
@@ -220,24 +237,31 @@ int main(int argc, char** argv)
             raw.sorted().row("groups", groups);
             bench::expect_same("(c) all houses", code, raw);
         }
-        bench::comparison cc = bench::interleave(
-            7,
-            [&] {
-                const auto r = list.fill(c);
-                listed = static_cast<long long>(r.rows.size());
-                read = r.read;
-            },
-            [&] {
-                const auto o = std::chrono::steady_clock::now();
-                bench::dates_floor a(own.root(), true), b(second.root(), true), d(third.root(), true);
-                opened = bench::ms_since(o);
-                a.due(moment);
-                b.due(moment);
-                d.due(moment);
-            });
-        std::printf("(c) all houses: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld with subtotals (read %lld), raw opening %.2f ms, "
-                    "%.2f ms per house\n",
-                    cc.code, cc.floor, cc.ratio, listed, read, opened, cc.code / 20);
+        // The list keeps a session of each installation, whose cursors keep their seeks while the
+        // files stay as they were: cold, another desk's commit to each installation's file and
+        // to the configuration's after each side (so before each fill); warm, on unchanged data.
+        const auto var_of = [](house_fixture& f) { return f.session().inst().database_file(s("hqvar")); };
+        bench::other_desks desks({var_of(own), var_of(second), var_of(third), own.session().inst().database_file(s("hqfix"))});
+        const auto commit = [&] { desks.commit(); };
+        const auto fill_c = [&] {
+            const auto r = list.fill(c);
+            listed = static_cast<long long>(r.rows.size());
+            read = r.read;
+        };
+        const auto floor_c = [&] {
+            const auto o = std::chrono::steady_clock::now();
+            bench::dates_floor a(own.root(), true), b(second.root(), true), d(third.root(), true);
+            opened = bench::ms_since(o);
+            a.due(moment);
+            b.due(moment);
+            d.due(moment);
+        };
+        bench::interleave_cold_warm(7, fill_c, floor_c, commit, [&](bool cold, const bench::comparison& cc) {
+            std::printf("(c) all houses, %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld with subtotals (read %lld), raw opening %.2f ms, "
+                        "%.2f ms per house\n",
+                        cold ? "cold" : "warm", cc.code, cc.floor, cc.ratio, listed, read, opened, cc.code / 20);
+        });
+        bench::print_cold_warm("(c) all houses (its own installation's session)", own.session(), commit, fill_c);
     }
     os::clock::reset();
     return 0;
