@@ -38,23 +38,4 @@ private:
     std::vector<sqlite3_stmt*> inserts_;
 };
 
-// Other desks' commits to several files, one each, for a case whose kept answers are stamped
-// by more than one file (the reservations' and the configuration's).
-class other_desks {
-public:
-    explicit other_desks(const QStringList& files)
-    {
-        for (const QString& f : files)
-            desks_.push_back(std::make_unique<other_desk>(f));
-    }
-    void commit()
-    {
-        for (const auto& d : desks_)
-            d->commit();
-    }
-
-private:
-    std::vector<std::unique_ptr<other_desk>> desks_;
-};
-
 }  // namespace bench

@@ -187,7 +187,7 @@ int main(int argc, char** argv)
 
     // The letter's reads (the cursors' kept seeks, the configuration's kept lookups) are kept
     // while their files stay as they were.
-    bench::other_desks desks({h.root() + s("/DATA_VAR/hqvar.db"), ss.inst().database_file(s("hqfix"))});
+    bench::other_desk desks({h.root() + s("/DATA_VAR/hqvar.db"), ss.inst().database_file(s("hqfix"))});
     const auto commit_ab = [&] { desks.commit(); };
     // (a): the merge row's lists against the floor's (letters_floor.cpp), compared first
     bench::letters::newspool_floor floor_a(h.root() + s("/DATA_VAR/hqvar.db"), ss.inst().database_file(s("hqfix")));

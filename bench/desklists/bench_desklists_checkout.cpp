@@ -346,7 +346,7 @@ int main(int argc, char** argv)
         // configuration and the guests stay kept while their files stay as they were: cold,
         // another desk's commit to each after each side (so before each batch); warm, on
         // unchanged files. The goal holds for cold.
-        bench::other_desks desks({d.h.installation()->database_file(s("hqfix")), d.h.installation()->database_file(s("hqshared"))});
+        bench::other_desk desks({d.h.installation()->database_file(s("hqfix")), d.h.installation()->database_file(s("hqshared"))});
         const auto commit = [&] { desks.commit(); };
         const QByteArray name = "(e) batch check-out " + QByteArray::number(stays) + " stays (" + QByteArray::number(history_rows)
                                 + " day rows)";

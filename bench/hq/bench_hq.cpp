@@ -90,7 +90,7 @@ const int rounds = qEnvironmentVariableIsSet("BENCH_HQ_ROUNDS") ? qEnvironmentVa
 // of (its cursors' kept seeks, the configuration's kept lookups), and the session whose
 // statements show that a cold call reads again.
 struct cold_rounds {
-    bench::other_desks& desks;
+    bench::other_desk& desks;
     db::session& s;
 };
 
@@ -202,7 +202,7 @@ int main(int argc, char** argv)
                               org, firm);
     // The engine keeps answers between calls while the files stay as they were: cold rounds
     // follow another desk's commit to each file the cases read.
-    bench::other_desks desks({hqvar, s.inst().database_file(QStringLiteral("hqfix")), s.inst().database_file(QStringLiteral("hqshared"))});
+    bench::other_desk desks({hqvar, s.inst().database_file(QStringLiteral("hqfix")), s.inst().database_file(QStringLiteral("hqshared"))});
     const auto compare = [&](const char* name, const std::function<void()>& engine, const std::function<void()>& between,
                              const std::function<void()>& floor) { compare_kept({desks, s}, name, engine, between, floor); };
     // The rows an engine's pass writes, learnt from its own run in each of the two states the

@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         // desk's commit to both after each side (so before each fill), and warm, on unchanged
         // data. The goals hold for cold.
         db::session& ss = h.session();
-        bench::other_desks desks({ss.inst().database_file(s("hqvar")), ss.inst().database_file(s("hqfix"))});
+        bench::other_desk desks({ss.inst().database_file(s("hqvar")), ss.inst().database_file(s("hqfix"))});
         const auto commit = [&] { desks.commit(); };
         const auto fill_a = [&] {
             engines::reminders::due_dates list(ss, config);
@@ -241,7 +241,7 @@ int main(int argc, char** argv)
         // files stay as they were: cold, another desk's commit to each installation's file and
         // to the configuration's after each side (so before each fill); warm, on unchanged data.
         const auto var_of = [](house_fixture& f) { return f.session().inst().database_file(s("hqvar")); };
-        bench::other_desks desks({var_of(own), var_of(second), var_of(third), own.session().inst().database_file(s("hqfix"))});
+        bench::other_desk desks({var_of(own), var_of(second), var_of(third), own.session().inst().database_file(s("hqfix"))});
         const auto commit = [&] { desks.commit(); };
         const auto fill_c = [&] {
             const auto r = list.fill(c);
