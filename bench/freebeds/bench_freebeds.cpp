@@ -12,9 +12,11 @@
 // last answer: calculate runs cold (another desk's commit to the file before each round drops
 // it) and warm (the same request on unchanged data); the goal holds for cold. The figures are
 // medians, the ratios the medians of the rounds' ratios; the sizes are printed beside them.
-// calcrtypeex 31 and calcdetailex 365 are timed against one range read of the window's day
-// rows counted per type (day_rows_floor.cpp), its free units and open allotment compared with
-// the engine's first.
+// calcrtypeex 31 and calcdetailex 365 run the same way, cold and warm, against the raw count
+// from the per-type night totals and the holders' nights (type_totals_floor.cpp, the floor) and
+// against one range read of the window's day rows counted per type (day_rows_floor.cpp), both
+// answers (the free units and open allotment of every night and column) compared with the
+// engine's first.
 //
 // Then the cost of the totals' triggers on raw inserts of 7 and 10,000 day rows.
 //
@@ -36,6 +38,7 @@
 #include "bench_raw.h"
 #include "calculate_floor.h"
 #include "day_rows_floor.h"
+#include "type_totals_floor.h"
 #include "bench_timing.h"
 #include "engines/availability/f_freebeds.h"
 #include "fixtures/house_fixture.h"
@@ -62,15 +65,6 @@ const date data_last = ymd(2031, 12, 31);
 const date window = ymd(2030, 1, 1);
 
 long long engines_units(const decimal& d) { return static_cast<long long>(d.rescale(3).mantissa()); }
-
-double median_ms(int runs, const std::function<void()>& f)
-{
-    f();  // warm
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i)
-        t.push_back(bench::ms(f));
-    return median(t);
-}
 
 struct house_shape {
     QString firm;
@@ -216,6 +210,36 @@ void build_house(house_fixture& h, generator& gen, const house_shape& shape, std
 // The rounds of a case: fewer for the long windows.
 int rounds_of(int nights) { return nights > 100 ? 9 : 25; }
 
+// The engine and its raw plans in `rounds` rounds, another desk's commit before each round
+// where `cold` is given (the engine's kept answer is dropped, and every side's connection
+// drops its pages); the engine goes first in even rounds and last in odd ones. Each side's
+// times, the engine's first.
+std::vector<std::vector<double>> rounds_against(int rounds, bench::other_desk* cold, const std::function<void()>& engine,
+                                                const std::vector<std::function<void()>>& raws)
+{
+    std::vector<std::vector<double>> t(raws.size() + 1);
+    for (int round = 0; round < rounds; ++round) {
+        if (cold)
+            cold->commit();
+        if (round % 2 == 0)
+            t[0].push_back(bench::ms(engine));
+        for (size_t i = 0; i < raws.size(); ++i)
+            t[i + 1].push_back(bench::ms(raws[i]));
+        if (round % 2 == 1)
+            t[0].push_back(bench::ms(engine));
+    }
+    return t;
+}
+
+// The median of the rounds' ratios a / b.
+double median_ratio(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        r.push_back(a[i] / std::max(b[i], 0.001));
+    return median(r);
+}
+
 // What the totals' triggers add to a save: the same inserts of day rows (each save its own
 // transaction) into s_reser_d and into a twin table with the same columns and indexes but
 // no triggers, interleaved, on one connection of the raw kit; the medians of the rounds'
@@ -319,7 +343,8 @@ int main(int argc, char** argv)
 
     db::session& s = h.session();
     f_freebeds fb(s, &h.config(QStringLiteral("a_year")));
-    bench::day_rows_floor floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    bench::type_totals_floor by_totals(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), 15);
+    bench::day_rows_floor day_walk(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     bench::calculate_floor raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     bench::other_desk desk(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     const QString count_fields = QStringLiteral("regdate, guest_r, quota, reduce_q, qdays, qhours, beds");
@@ -395,76 +420,30 @@ int main(int argc, char** argv)
                 // same request on unchanged data, answered from the kept answer. The goal
                 // holds for cold.
                 for (const bool cold : {true, false}) {
-                    std::vector<double> te, tt, tw, rt, rw;
                     long long sink = 0;
-                    for (int round = 0; round < rounds_of(c.nights); ++round) {
-                        if (cold)
-                            desk.commit();
-                        // the one first that went last in the round before
-                        const auto engine_side = [&] {
-                            const auto t0 = std::chrono::steady_clock::now();
-                            fb.calculate();
-                            te.push_back(ms_since(t0));
-                        };
-                        if (round % 2 == 0)
-                            engine_side();
-                        auto t0 = std::chrono::steady_clock::now();
-                        sink += raw.from_totals(firm_key, rooms, window.jdn(), c.nights, today.jdn(), hour)[0];
-                        tt.push_back(ms_since(t0));
-                        t0 = std::chrono::steady_clock::now();
-                        sink += raw.from_walk(firm_key, rooms, window.jdn(), c.nights, today.jdn(), hour)[0];
-                        tw.push_back(ms_since(t0));
-                        if (round % 2 == 1)
-                            engine_side();
-                        rt.push_back(te.back() / std::max(tt.back(), 0.001));
-                        rw.push_back(tw.back() / std::max(te.back(), 0.001));
-                    }
+                    const auto t = rounds_against(
+                        rounds_of(c.nights), cold ? &desk : nullptr, [&] { fb.calculate(); },
+                        {[&] { sink += raw.from_totals(firm_key, rooms, window.jdn(), c.nights, today.jdn(), hour)[0]; },
+                         [&] { sink += raw.from_walk(firm_key, rooms, window.jdn(), c.nights, today.jdn(), hour)[0]; }});
+                    const std::vector<double>& te = t[0], &tt = t[1], &tw = t[2];
+                    const double rt = median_ratio(te, tt), rw = median_ratio(tw, te);
                     const char* how = cold ? "cold" : "warm";
                     std::printf("%s %s %s: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, how,
-                                median(te), median(tt), median(rt), rooms ? "400 rooms" : "150 beds", day_rows);
+                                median(te), median(tt), rt, rooms ? "400 rooms" : "150 beds", day_rows);
                     if (c.nights == 367)
                         std::printf("%s %s %s: engine %.2f ms, walk %.2f ms, speedup %.2f\n", label, c.name, how, median(te),
-                                    median(tw), median(rw));
-                    if (cold && (median(rt) > 1.5 || (c.nights == 367 && rooms && median(rw) < 5)))
+                                    median(tw), rw);
+                    if (cold && (rt > 1.5 || (c.nights == 367 && rooms && rw < 5)))
                         goals = false;
                     if (sink == 42)
                         std::printf("-\n");
                 }
                 continue;
             }
-            // cold, as calculate: another desk's commit before each call drops the kept counts
-            std::vector<double> cold_calls;
-            for (int i = 0; i < rounds_of(c.nights); ++i) {
-                desk.commit();
-                cold_calls.push_back(bench::ms([&] { (fb.*c.method)(); }));
-            }
-            const double engine = median(cold_calls);
-            const double warm = median_ms(rounds_of(c.nights), [&] { (fb.*c.method)(); });
-            long long rows = 0;
-            if (c.nights == 1) {
-                const double q = median_ms(25, [&] {
-                    s.query(QStringLiteral("fb_rooms"),
-                            QStringLiteral("SELECT rt, dfrom, dto, COUNT(*) AS rooms, SUM(bed) AS beds FROM s_room "
-                                           "WHERE org = ? AND firm = ? GROUP BY rt, dfrom, dto"),
-                            {xbase::value(h.org()), xbase::value(house)});
-                    s.close(QStringLiteral("fb_rooms"));
-                });
-                std::printf("%s grouped room query (layer only): %.2f ms\n", label, q);
-            }
-            if (c.nights == 367) {
-                // What the table layer alone costs: the same walk reading only the night.
-                db::cursor& days = s.at(QStringLiteral("s_reser_d"));
-                const int f_regdate = days.field_index(QStringLiteral("regdate"));
-                const date last = window.add_days(c.nights - 1);
-                const double scan = median_ms(rounds_of(c.nights), [&] {
-                    days.set_order(QStringLiteral("regdate"));
-                    for (bool on = days.seek(h.org() + house + xbase::dtos(window)); on && !days.eof(); on = days.skip())
-                        if (days.get_date(f_regdate) > last)
-                            break;
-                });
-                std::printf("%s cursor walk 367 (layer only): %.2f ms\n", label, scan);
-            }
-            floor.select(c.fields->toUtf8());
+            // The per-type counts against the raw count from the per-night totals and the holders'
+            // nights (the floor) and against the walk over the window's day rows, each compared
+            // with the engine's free units and open allotment of every night and column first.
+            day_walk.select(c.fields->toUtf8());
             const QByteArray o = h.org().toUtf8(), f = house.toUtf8();
             bench::day_rows_floor::request req;
             req.total = c.method == &f_freebeds::calcdetailex;
@@ -474,6 +453,7 @@ int main(int argc, char** argv)
             req.own = fb.i_guest_r.toUtf8();
             req.today = xbase::date::from_qdate(os::clock::now().date()).jdn();
             req.hour = os::clock::now().time().hour();
+            long long rows = 0;
             {
                 // the engine's free units and open allotment per night and column, thousandths
                 (fb.*c.method)();
@@ -481,17 +461,24 @@ int main(int argc, char** argv)
                 for (int k = 0; k < fb.o_rtypefree.rows(); ++k)
                     for (int col = 0; col < fb.o_rtypefree.columns(); ++col)
                         by_engine.row(k, col, engines_units(fb.o_rtypefree.at(k, col)), engines_units(fb.o_rtypequota.at(k, col)));
-                bench::expect_same((QByteArray(label) + ' ' + c.name).constData(), by_engine,
-                                   floor.read(o, f, window.jdn(), c.nights, req, rows));
+                const QByteArray name = QByteArray(label) + ' ' + c.name;
+                bench::expect_same(name.constData(), by_engine, by_totals.read(o, f, window.jdn(), c.nights, req));
+                bench::expect_same((name + " (walk)").constData(), by_engine, day_walk.read(o, f, window.jdn(), c.nights, req, rows));
             }
-            const double least = median_ms(rounds_of(c.nights), [&] { floor.read(o, f, window.jdn(), c.nights, req, rows); });
-            const double ratio = engine / std::max(least, 0.001);
-            std::printf("%s %s cold: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, engine, least,
-                        ratio, house == u"002" ? "400 rooms" : "150 beds", day_rows);
-            std::printf("%s %s warm: engine %.2f ms, floor %.2f ms, ratio %.2f\n", label, c.name, warm, least,
-                        warm / std::max(least, 0.001));
-            if (ratio >= 3 || (c.nights == 367 && engine >= 50))
-                goals = false;
+            std::vector<long long> free, open;
+            for (const bool cold : {true, false}) {
+                const auto t = rounds_against(rounds_of(c.nights), cold ? &desk : nullptr, [&] { (fb.*c.method)(); },
+                                              {[&] { by_totals.count(o, f, window.jdn(), c.nights, req, free, open); },
+                                               [&] { day_walk.count(o, f, window.jdn(), c.nights, req, rows, free, open); }});
+                const char* how = cold ? "cold" : "warm";
+                const double ratio = median_ratio(t[0], t[1]);
+                std::printf("%s %s %s: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, how,
+                            median(t[0]), median(t[1]), ratio, house == u"002" ? "400 rooms" : "150 beds", day_rows);
+                std::printf("%s %s %s: engine %.2f ms, walk %.2f ms (%lld rows), speedup %.2f\n", label, c.name, how, median(t[0]),
+                            median(t[2]), rows, median_ratio(t[2], t[0]));
+                if (cold && ratio >= 3)
+                    goals = false;
+            }
         }
     }
     if (!qEnvironmentVariableIsSet("BENCH_FREEBEDS_ONLY"))

@@ -26,13 +26,12 @@ void day_rows_floor::select(const QByteArray& fields)
     st_ = db_.statement(sql_);
 }
 
-// Each night's units per column: the room groups valid that night, none while the house is closed.
-std::vector<long long> day_rows_floor::capacity(const QByteArray& org, const QByteArray& firm, long long first, int nights,
-                                                const request& r)
+std::vector<long long> day_rows_floor::capacity(kept_room_groups& groups, sqlite3_stmt* closed, const QByteArray& org,
+                                                const QByteArray& firm, long long first, int nights, const request& r)
 {
     const size_t cols = size_t(r.types + (r.total ? 1 : 0));
     std::vector<long long> cap(size_t(nights) * cols, 0);
-    for (const kept_room_groups::group& g : groups_.of(org, firm)) {
+    for (const kept_room_groups::group& g : groups.of(org, firm)) {
         const bool typed = g.rt >= 1 && g.rt <= r.types;
         for (int k = 0; k < nights; ++k) {
             const long long d = first + k;
@@ -44,7 +43,7 @@ std::vector<long long> day_rows_floor::capacity(const QByteArray& org, const QBy
                 cap[size_t(k) * cols + size_t(r.types)] += (r.rooms ? g.rooms : g.beds) * 1000;
         }
     }
-    each_row(bind_all(closed_, org, firm), [&](sqlite3_stmt* st) {
+    each_row(bind_all(closed, org, firm), [&](sqlite3_stmt* st) {
         const long long from = integer(st, 0), to = integer(st, 1);
         for (int k = 0; k < nights; ++k)
             if (from <= first + k && (to == 0 || first + k <= to))
@@ -56,10 +55,18 @@ std::vector<long long> day_rows_floor::capacity(const QByteArray& org, const QBy
 answer day_rows_floor::read(const QByteArray& org, const QByteArray& firm, long long first, int nights, const request& r,
                             long long& rows)
 {
+    std::vector<long long> free, open;
+    count(org, firm, first, nights, r, rows, free, open);
+    return answer_of(nights, size_t(r.types + (r.total ? 1 : 0)), free, open);
+}
+
+void day_rows_floor::count(const QByteArray& org, const QByteArray& firm, long long first, int nights, const request& r,
+                           long long& rows, std::vector<long long>& free, std::vector<long long>& open)
+{
     const size_t cols = size_t(r.types + (r.total ? 1 : 0));
-    std::vector<long long> free, open(size_t(nights) * cols, 0);
+    open.assign(size_t(nights) * cols, 0);
     db_.in_read_transaction([&] {
-        free = capacity(org, firm, first, nights, r);
+        free = capacity(groups_, closed_, org, firm, first, nights, r);
         // one guest number's sums on one night: open allotment, bookings, bookings beside it
         std::vector<long long> q(cols), g(cols), n(cols);
         long long night = -1;
@@ -104,6 +111,10 @@ answer day_rows_floor::read(const QByteArray& org, const QByteArray& firm, long 
         });
         close();
     });
+}
+
+answer day_rows_floor::answer_of(int nights, size_t cols, const std::vector<long long>& free, const std::vector<long long>& open)
+{
     answer a;
     for (int k = 0; k < nights; ++k)
         for (size_t c = 0; c < cols; ++c)

@@ -1,10 +1,10 @@
-// The raw floor of calcrtypeex and calcdetailex (bench_freebeds): one range read of the
-// window's day rows in the key's order, on the raw kit's connection in one read transaction,
-// counted as the per-type counts count them: each type's units (and the house's beds or rooms
-// in calcdetailex's last column) from the house's room groups (kept between calls as the
-// engine keeps them) and its closings, less what each guest number holds on a night (its
-// bookings, the greater of its open allotment and its bookings against it); the own guest's
-// rows of calcrtypeex are netted against the request.
+// The walk of calcrtypeex and calcdetailex (bench_freebeds), beside their floor from the
+// totals (type_totals_floor.h): one range read of the window's day rows in the key's order, on
+// the raw kit's connection in one read transaction, counted as the per-type counts count them:
+// each type's units (and the house's beds or rooms in calcdetailex's last column) from the
+// house's room groups (kept between calls as the engine keeps them) and its closings, less
+// what each guest number holds on a night (its bookings, the greater of its open allotment and
+// its bookings against it); the own guest's rows of calcrtypeex are netted against the request.
 #pragma once
 
 #include <sqlite3.h>
@@ -39,11 +39,22 @@ public:
     // first printed.
     void select(const QByteArray& fields);
     // One count of the window of `nights` from julian day `first`, its rows in `rows`: per night
-    // and column "night|column|free|open", thousandths as the engine counts them.
+    // and column (night by night) the free units and the open allotment, thousandths as the
+    // engine counts them.
+    void count(const QByteArray& org, const QByteArray& firm, long long first, int nights, const request& r, long long& rows,
+               std::vector<long long>& free, std::vector<long long>& open);
+    // The same count as its answer (answer_of).
     answer read(const QByteArray& org, const QByteArray& firm, long long first, int nights, const request& r, long long& rows);
 
+    // Each night's units per column (thousandths): the room groups valid that night, none on a
+    // night the closings (`closed`: dfrom, dto of the house, bound here) close. The per-type
+    // counts' floors share it.
+    static std::vector<long long> capacity(kept_room_groups& groups, sqlite3_stmt* closed, const QByteArray& org,
+                                           const QByteArray& firm, long long first, int nights, const request& r);
+    // The counts' answer: per night and column "night|column|free|open".
+    static answer answer_of(int nights, size_t cols, const std::vector<long long>& free, const std::vector<long long>& open);
+
 private:
-    std::vector<long long> capacity(const QByteArray& org, const QByteArray& firm, long long first, int nights, const request& r);
 
     raw_db db_;
     kept_room_groups groups_;
