@@ -5,9 +5,15 @@
 // houses' file attached with the layer's settings, its rows shown by a plain table model):
 //   page 3 refresh   the stay-history page of the next guest: its stay rows with their
 //                    texts, its reservations in three roles and its inquiries in every house
-//                    of the guest file, both grids painted
-// The guests shown are regulars: each has 40 stay rows and 12 active reservations (rows
-// added for them to the spread of the rest, which gives a guest of 1,000,000 two stays).
+//                    of the guest file, both grids painted; the houses' rows (their names
+//                    and the houses of the guest file) are kept from the guest before while
+//                    the houses' file stands
+//   page 3 refresh, cold  the same on the guest after it, another desk's commit to the guest
+//                    file and the houses' file before the round's two sides
+//                    (bench_other_desk.h): the houses' rows are read again
+// The guests shown are regulars, a guest of its own at each refresh: each has 40 stay rows
+// and 12 active reservations (rows added for them to the spread of the rest, which gives a
+// guest of 1,000,000 two stays).
 // Both sides run in turn in every round, the one first that went second before; the line
 // gives the sizes, the medians and the median of the per-round ratios (goal: at most 2).
 #include <algorithm>
@@ -31,6 +37,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
 
@@ -42,8 +49,11 @@ using bench::ms;
 constexpr int rounds = 7;
 constexpr long long regular_stays = 40, regular_reservations = 12;
 
-// The guest shown in round `round`.
-long long shown_guest(int round) { return 1000 + round * 37; }
+// The regulars: the first is the guest the page shows before the rounds, then each round's
+// warm and cold refresh shows a guest of its own (the next guest, as a desk steps on).
+constexpr int regulars = 1 + 2 * rounds;
+long long regular(int k) { return 1000 + k * 37; }
+long long shown_guest(int round, bool cold) { return regular(1 + 2 * round + (cold ? 1 : 0)); }
 
 void paint(QAbstractItemView& v) { v.viewport()->grab(); }
 
@@ -186,8 +196,8 @@ int main(int argc, char** argv)
                         });
             return n;
         };
-        for (int round = 0; round < rounds; ++round) {
-            const long long guest = shown_guest(round);
+        for (int k = 0; k < regulars; ++k) {
+            const long long guest = regular(k);
             const long long have_stays =
                 count(QStringLiteral("SELECT COUNT(*) FROM s_guest_st WHERE guest = ?"), guest, 1);
             for (long long k = have_stays; k < regular_stays; ++k) {
@@ -225,6 +235,14 @@ int main(int argc, char** argv)
         }
     }
 
+    // Another desk's commit to the guest file and the houses' file, before the sides of a cold
+    // refresh: the houses' rows the page keeps from the guest before are read again.
+    bench::other_desk var_desk(inst->database_file(QStringLiteral("hqvar"))),
+        shared_desk(inst->database_file(QStringLiteral("hqshared")));
+    const auto other_commit = [&] {
+        var_desk.commit();
+        shared_desk.commit();
+    };
     bench::raw_db sql(inst->database_file(QStringLiteral("hqshared")));
     sql.attach("hqvar", inst->database_file(QStringLiteral("hqvar")));
     // the stay rows with their house's description and type text
@@ -280,7 +298,7 @@ int main(int argc, char** argv)
     }
     int shown_stays = 1 << 30, shown_active = 1 << 30;   // the fewest rows a round showed
     for (int round = 0; round < rounds; ++round) {
-        const long long guest = shown_guest(round);
+        long long guest = shown_guest(round, false);
         std::map<QString, double> g, q;
         c.seek(QStringLiteral("001001") + no(guest));
         if (getenv("HQ_BENCH_PARTS")) {
@@ -294,8 +312,8 @@ int main(int argc, char** argv)
             std::printf("  active list %.1f paint %.1f\n", a, p);
         }
         // the page's own refresh on the next guest, as the form's navigation calls it
-        const auto form_side = [&] {
-            g["page 3 refresh"] = ms([&] {
+        const auto form_side = [&](const char* name) {
+            g[name] = ms([&] {
                 page->refresh_page();
                 paint(*page->history);
                 paint(*page->active);
@@ -303,22 +321,36 @@ int main(int argc, char** argv)
             shown_stays = std::min(shown_stays, page->history_rows());
             shown_active = std::min(shown_active, page->active_rows());
         };
-        if (round % 2 == 0)
-            form_side();
-        q["page 3 refresh"] = ms([&] {
-            sql.in_read_transaction([&] {
-                stays_model.fill(bench::bind_all(stays_q, no(guest)));
-                active_model.fill(bench::bind_all(active_q, no(guest)));
+        const auto floor_side = [&](const char* name) {
+            q[name] = ms([&] {
+                sql.in_read_transaction([&] {
+                    stays_model.fill(bench::bind_all(stays_q, no(guest)));
+                    active_model.fill(bench::bind_all(active_q, no(guest)));
+                });
+                stays_view.setModel(&stays_model);
+                stays_view.show();
+                paint(stays_view);
+                active_view.setModel(&active_model);
+                active_view.show();
+                paint(active_view);
             });
-            stays_view.setModel(&stays_model);
-            stays_view.show();
-            paint(stays_view);
-            active_view.setModel(&active_model);
-            active_view.show();
-            paint(active_view);
-        });
-        if (round % 2 == 1)
-            form_side();
+        };
+        // warm: the houses' rows the page read for the guest before (kept while the houses'
+        // file stands); cold: another desk's commit to both files before the two sides (each
+        // side's connection finds the files changed at its first read after it)
+        for (const bool cold : {false, true}) {
+            const char* name = cold ? "page 3 refresh, cold" : "page 3 refresh";
+            guest = shown_guest(round, cold);
+            c.seek(QStringLiteral("001001") + no(guest));
+            if (cold)
+                other_commit();
+            for (int side = 0; side < 2; ++side) {
+                if ((side == 0) == (round % 2 == 0))
+                    form_side(name);
+                else
+                    floor_side(name);
+            }
+        }
         for (const auto& [name, v] : g) {
             layer_ms[name].push_back(v);
             raw_ms[name].push_back(q[name]);
@@ -327,7 +359,7 @@ int main(int argc, char** argv)
     }
     std::printf("guests: %lld, reservations: %lld, stay rows: %lld; rows of the last guest: %d stays, %d active\n", guests,
                 reservations, stays, page->history_rows(), page->active_rows());
-    for (const char* name : {"page 3 refresh"}) {
+    for (const char* name : {"page 3 refresh", "page 3 refresh, cold"}) {
         const QString n = QString::fromLatin1(name);
         std::printf("%s (%lld guests, guest with %d stays, %d active): form %.1f ms, raw %.1f ms, ratio %.2f\n", name, guests,
                     shown_stays, shown_active, median(layer_ms[n]), median(raw_ms[n]), median(ratio[n]));
