@@ -1,24 +1,32 @@
 // The guest form's later pages over one guest file used by three houses: 1,000,000 guests,
 // 300,000 reservations and 2,000,000 stay rows (`bench_guest2 GUESTS RESERVATIONS STAYS
-// [FOLDER]` for other sizes, `bench_guest2 50000` for a quicker figure), against the raw SQL
-// of the same work over the same files (the raw kit's connection to the guest file, the
-// houses' file attached with the layer's settings, its rows shown by a plain table model):
+// [FOLDER]` for other sizes, `bench_guest2 50000 15000 100000` for a quicker figure), against
+// the raw SQL of the same work over the same files (stays_page_floor.h: the guest file with
+// the houses' file and the configuration attached, its rows shown by plain table views):
 //   page 3 refresh   the stay-history page of the next guest: its stay rows with their
 //                    texts, its reservations in three roles and its inquiries in every house
-//                    of the guest file, both grids painted
-// The guests shown are regulars: each has 40 stay rows and 12 active reservations (rows
-// added for them to the spread of the rest, which gives a guest of 1,000,000 two stays).
+//                    of the guest file, both grids painted; the houses' rows (their names
+//                    and the houses of the guest file) are kept from the guest before while
+//                    the houses' file stands
+//   page 3 refresh, cold  the same on the guest after it, another desk's commit to the guest
+//                    file and the houses' file before the round's two sides
+//                    (bench_other_desk.h): the houses' rows are read again
+// The guests shown are regulars, a guest of its own at each refresh: each has 40 stay rows,
+// 12 active reservations and 2 inquiries (rows added for them to the spread of the rest,
+// which gives a guest of 1,000,000 two stays); their stay rows have dates, boards and memos,
+// the first added one a marketing action without a number, and the codes they show have
+// texts in the configuration's shared lists. Both grids' rows and cells, the page's against
+// the floor's, are compared on the guest the page shows first and after each round's sides
+// (HQ_BENCH_SHOW=1 prints the page's); the program fails when they differ.
 // Both sides run in turn in every round, the one first that went second before; the line
 // gives the sizes, the medians and the median of the per-round ratios (goal: at most 2).
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 #include <vector>
 
-#include <QAbstractTableModel>
 #include <QApplication>
-#include <QHeaderView>
-#include <QTableView>
 #include <QTemporaryDir>
 
 #include "data/schema_loader.h"
@@ -31,8 +39,9 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
-#include "bench_raw.h"
+#include "bench_other_desk.h"
 #include "bench_timing.h"
+#include "stays_page_floor.h"
 
 namespace {
 
@@ -40,49 +49,15 @@ using bench::median;
 using bench::ms;
 
 constexpr int rounds = 7;
-constexpr long long regular_stays = 40, regular_reservations = 12;
+constexpr long long regular_stays = 40, regular_reservations = 12, regular_inquiries = 2;
 
-// The guest shown in round `round`.
-long long shown_guest(int round) { return 1000 + round * 37; }
+// The regulars: the first is the guest the page shows before the rounds, then each round's
+// warm and cold refresh shows a guest of its own (the next guest, as a desk steps on).
+constexpr int regulars = 1 + 2 * rounds;
+long long regular(int k) { return 1000 + k * 37; }
+long long shown_guest(int round, bool cold) { return regular(1 + 2 * round + (cold ? 1 : 0)); }
 
 void paint(QAbstractItemView& v) { v.viewport()->grab(); }
-
-// The rows of a statement as a plain table view shows them: every row read, each cell a
-// text, the columns named as the statement names them.
-class rows_model : public QAbstractTableModel {
-public:
-    void fill(sqlite3_stmt* st)
-    {
-        beginResetModel();
-        rows_.clear();
-        names_.clear();
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            names_.push_back(QString::fromUtf8(sqlite3_column_name(st, c)));
-        bench::each_row(st, [&](sqlite3_stmt* r) {
-            std::vector<QString> row;
-            for (int c = 0; c < int(names_.size()); ++c)
-                row.push_back(bench::text(r, c));
-            rows_.push_back(std::move(row));
-        });
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(names_.size()); }
-    QVariant data(const QModelIndex& i, int role) const override
-    {
-        return role == Qt::DisplayRole ? QVariant(rows_[size_t(i.row())][size_t(i.column())]) : QVariant();
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        return o == Qt::Horizontal ? QVariant(names_[size_t(section)]) : QVariant(section + 1);
-    }
-
-private:
-    std::vector<QString> names_;
-    std::vector<std::vector<QString>> rows_;
-};
 
 QString no(long long n) { return QString::number(n).rightJustified(10, u' '); }
 QString firm_of(long long n) { return QStringLiteral("00%1").arg(1 + n % 3); }
@@ -122,6 +97,25 @@ int main(int argc, char** argv)
             firm.replace(QStringLiteral("descript"), QStringLiteral("House ") + QString::fromLatin1(f));
         }
         firm.save();
+        // The texts of the codes the page shows, in the configuration's shared lists (blank
+        // pool and form): the stay rows' type and board, the inquiries' category.
+        s.execute(QStringLiteral("DELETE FROM c_code WHERE trim(field) IN ('regcode', 'catcode', 'boardtype')"));
+        s.execute(QStringLiteral("DELETE FROM c_code_d WHERE trim(field) IN ('regcode', 'catcode', 'boardtype')"));
+        db::cursor& code = s.open(QStringLiteral("c_code"));
+        db::cursor& code_d = s.open(QStringLiteral("c_code_d"));
+        for (const auto& [field, value, text] : {std::tuple{"regcode", "RE", "Reservation"}, std::tuple{"catcode", "IQ", "Inquiry by mail"},
+                                                 std::tuple{"boardtype", "HB", "Half board"}, std::tuple{"boardtype", "FB", "Full board"}}) {
+            code.append();
+            code.replace(QStringLiteral("field"), QString::fromLatin1(field));
+            code.replace(QStringLiteral("code"), QString::fromLatin1(value));
+            code_d.append();
+            code_d.replace(QStringLiteral("field"), QString::fromLatin1(field));
+            code_d.replace(QStringLiteral("code"), QString::fromLatin1(value));
+            code_d.replace(QStringLiteral("language"), framework::g().inst.g_language);
+            code_d.replace(QStringLiteral("descript"), QString::fromLatin1(text));
+        }
+        code.save();
+        code_d.save();
         db::cursor& g = s.open(QStringLiteral("s_guest"));
         if (g.reccount() == 0) {
             const double build = ms([&] {
@@ -177,6 +171,7 @@ int main(int argc, char** argv)
         const auto cursor_of = [&](const QString& table) -> db::cursor& { return s.is_open(table) ? s.at(table) : s.open(table); };
         db::cursor& st = cursor_of(QStringLiteral("s_guest_st"));
         db::cursor& r = cursor_of(QStringLiteral("s_reser"));
+        db::cursor& q = cursor_of(QStringLiteral("s_inquiry"));
         const auto count = [&](const QString& sql, long long guest, int uses) {
             long long n = 0;
             s.read_rows(sql, std::vector<xbase::value>(size_t(uses), xbase::value(no(guest))),
@@ -186,8 +181,8 @@ int main(int argc, char** argv)
                         });
             return n;
         };
-        for (int round = 0; round < rounds; ++round) {
-            const long long guest = shown_guest(round);
+        for (int k = 0; k < regulars; ++k) {
+            const long long guest = regular(k);
             const long long have_stays =
                 count(QStringLiteral("SELECT COUNT(*) FROM s_guest_st WHERE guest = ?"), guest, 1);
             for (long long k = have_stays; k < regular_stays; ++k) {
@@ -201,9 +196,21 @@ int main(int argc, char** argv)
                 st.replace(QStringLiteral("position"), xbase::decimal(1));
                 st.replace(QStringLiteral("type"), QStringLiteral("1"));
                 st.replace(QStringLiteral("staytype"), QStringLiteral("YYY"));
-                st.replace(QStringLiteral("reg"), no(guest * 100 + k));
+                // the first added a marketing action (no number: its memo's first line is its type)
+                if (k > have_stays)
+                    st.replace(QStringLiteral("reg"), no(guest * 100 + k));
                 st.replace(QStringLiteral("regcode"), QStringLiteral("RE"));
-                st.replace(QStringLiteral("bvalue"), xbase::decimal(1000 + k));
+                st.replace(QStringLiteral("bvalue"), xbase::decimal(1000 + 997 * k));
+                const QDate arrival = QDate(2024, 1, 5).addDays(k * 23);
+                st.replace(QStringLiteral("arrival"), xbase::date::from_qdate(arrival));
+                st.replace(QStringLiteral("departure"), xbase::date::from_qdate(arrival.addDays(1 + k % 6)));
+                st.replace(QStringLiteral("stayyear"), QString::number(arrival.year()));
+                st.replace(QStringLiteral("staymonth"), QStringLiteral("%1").arg(arrival.month(), 2, 10, QChar(u'0')));
+                st.replace(QStringLiteral("number"), xbase::decimal(1 + k % 3));
+                st.replace(QStringLiteral("total"), xbase::decimal((1 + k % 3) * (1 + k % 6)));
+                st.replace(QStringLiteral("boardtype"), QString::fromLatin1(k % 3 == 0 ? "  " : k % 3 == 1 ? "HB" : "FB"));
+                if (k % 4 == 0 || k == have_stays)
+                    st.replace(QStringLiteral("infoh"), QStringLiteral("Mailing %1\r\nsecond line").arg(k));
             }
             st.save();
             const long long have_reservations =
@@ -222,28 +229,29 @@ int main(int argc, char** argv)
                           xbase::datetime::from_qdatetime(QDateTime(QDate(2030, 3, 1).addDays(k * 10), QTime(14, 0))));
             }
             r.save();
+            // two inquiries, in the second and third house of the guest file
+            const long long have_inquiries = count(QStringLiteral("SELECT COUNT(*) FROM s_inquiry WHERE guest = ?"), guest, 1);
+            for (long long k = have_inquiries; k < regular_inquiries; ++k) {
+                q.append();
+                q.replace(QStringLiteral("org"), QStringLiteral("001"));
+                q.replace(QStringLiteral("firm"), firm_of(k + 1));
+                q.replace(QStringLiteral("reg"), QStringLiteral("Q%1").arg(guest * 100 + k, 9, 10, QChar(u'0')));
+                q.replace(QStringLiteral("guest"), no(guest));
+                q.replace(QStringLiteral("catcode"), QStringLiteral("IQ"));
+                q.replace(QStringLiteral("inquiry"), xbase::date::from_qdate(QDate(2030, 2, 10).addDays(k * 40)));
+            }
+            q.save();
         }
     }
 
-    bench::raw_db sql(inst->database_file(QStringLiteral("hqshared")));
-    sql.attach("hqvar", inst->database_file(QStringLiteral("hqvar")));
-    // the stay rows with their house's description and type text
-    sqlite3_stmt* stays_q = sql.prepare(
-        "SELECT st.stayyear, st.staymonth, st.staytype, st.reg, st.arrival, st.departure, st.number, st.total, st.regcode, "
-        "st.bvalue, st.boardtype, st.infoh, COALESCE(h.descript, st.orgc || st.firmc), st.ruser05h, st.room "
-        "FROM s_guest_st st LEFT JOIN hqvar.s_firm h ON h.org = st.orgc AND h.firm = st.firmc AND h._del = 0 "
-        "WHERE st._del = 0 AND st.org = '001' AND st.firm = '001' AND st.guest = ?1 "
-        "ORDER BY st.orgc, st.firmc, st.ident, st.position, st.type");
-    // the reservations in three roles and the inquiries in every house of the file
-    QByteArray active_sql;
-    for (const char* role : {"guest_g", "guest_r", "guest_i"})
-        active_sql += "SELECT r.arrival, r.reg, r.regcode, r.org, r.firm, h.descript, r.ident, r.guest_r, r.guest_g, r.guest_i "
-                      "FROM hqvar.s_firm h JOIN hqvar.s_reser r ON r._del = 0 AND r.org = h.org AND r.firm = h.firm AND r."
-                      + QByteArray(role) + " = ?1 WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001' UNION ALL ";
-    active_sql += "SELECT q.inquiry, q.reg, q.catcode, q.org, q.firm, h.descript, '', '', '', '' FROM hqvar.s_firm h "
-                  "JOIN hqvar.s_inquiry q ON q._del = 0 AND q.org = h.org AND q.firm = h.firm AND q.guest = ?1 "
-                  "WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001' ORDER BY 1 DESC";
-    sqlite3_stmt* active_q = sql.prepare(active_sql);
+    // Another desk's commit to the guest file and the houses' file, before the sides of a cold
+    // refresh: the houses' rows the page keeps from the guest before are read again.
+    bench::other_desk var_desk(inst->database_file(QStringLiteral("hqvar"))),
+        shared_desk(inst->database_file(QStringLiteral("hqshared")));
+    const auto other_commit = [&] {
+        var_desk.commit();
+        shared_desk.commit();
+    };
 
     {
         // The rows came in over earlier days, whose desks' sessions closed behind them: the
@@ -272,15 +280,39 @@ int main(int argc, char** argv)
         std::printf("page 3 was not made\n");
         return 1;
     }
-    rows_model stays_model, active_model;
-    QTableView stays_view, active_view;
-    for (QTableView* v : {&stays_view, &active_view}) {
-        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        v->resize(880, 250);
-    }
+    // The floor: what the page shows of its own (its grids' headers, the date shape, the
+    // separator and the language of the texts) as a plain program holds it.
+    const auto headers = [](const QAbstractItemView& v) {
+        QStringList h;
+        for (int k = 0; k < v.model()->columnCount(); ++k)
+            h << v.model()->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString();
+        return h;
+    };
+    bench::guests::stays_page_floor floor(inst->database_file(QStringLiteral("hqshared")), inst->database_file(QStringLiteral("hqvar")),
+                                          inst->database_file(QStringLiteral("hqfix")),
+                                          {headers(*page->history), headers(*page->active), QStringLiteral("MM/dd/yy"),
+                                           framework::g().inst.g_separator, framework::g().inst.g_language.toUtf8()});
+    const auto shown = [&](long long guest) {
+        return bench::guests::shown_guest{"001", "001", no(guest).toUtf8(), c.text(QStringLiteral("guestcode")),
+                                          c.text(QStringLiteral("user10"))};
+    };
+    // Both grids' rows and cells, the page's against the floor's: of the guest the page stands
+    // on before the rounds, and of each round's guests after their sides ran.
+    const auto compare = [&](const char* name) {
+        const auto rows = [](const QAbstractItemView& history, const QAbstractItemView& active) {
+            return bench::guests::view_rows(history).line("--").append(bench::guests::view_rows(active));
+        };
+        const bench::answer a = rows(*page->history, *page->active);
+        if (getenv("HQ_BENCH_SHOW"))
+            for (const QByteArray& l : a.lines())
+                std::printf("  %s\n", l.constData());
+        bench::expect_same(name, a, rows(floor.history(), floor.active()));
+    };
+    floor.refresh(shown(regular(0)));
+    compare("page 3 refresh");
     int shown_stays = 1 << 30, shown_active = 1 << 30;   // the fewest rows a round showed
     for (int round = 0; round < rounds; ++round) {
-        const long long guest = shown_guest(round);
+        long long guest = shown_guest(round, false);
         std::map<QString, double> g, q;
         c.seek(QStringLiteral("001001") + no(guest));
         if (getenv("HQ_BENCH_PARTS")) {
@@ -294,8 +326,8 @@ int main(int argc, char** argv)
             std::printf("  active list %.1f paint %.1f\n", a, p);
         }
         // the page's own refresh on the next guest, as the form's navigation calls it
-        const auto form_side = [&] {
-            g["page 3 refresh"] = ms([&] {
+        const auto form_side = [&](const char* name) {
+            g[name] = ms([&] {
                 page->refresh_page();
                 paint(*page->history);
                 paint(*page->active);
@@ -303,22 +335,27 @@ int main(int argc, char** argv)
             shown_stays = std::min(shown_stays, page->history_rows());
             shown_active = std::min(shown_active, page->active_rows());
         };
-        if (round % 2 == 0)
-            form_side();
-        q["page 3 refresh"] = ms([&] {
-            sql.in_read_transaction([&] {
-                stays_model.fill(bench::bind_all(stays_q, no(guest)));
-                active_model.fill(bench::bind_all(active_q, no(guest)));
-            });
-            stays_view.setModel(&stays_model);
-            stays_view.show();
-            paint(stays_view);
-            active_view.setModel(&active_model);
-            active_view.show();
-            paint(active_view);
-        });
-        if (round % 2 == 1)
-            form_side();
+        const auto floor_side = [&](const char* name) {
+            const bench::guests::shown_guest who = shown(guest);
+            q[name] = ms([&] { floor.refresh(who); });
+        };
+        // warm: the houses' rows the page read for the guest before (kept while the houses'
+        // file stands); cold: another desk's commit to both files before the two sides (each
+        // side's connection finds the files changed at its first read after it)
+        for (const bool cold : {false, true}) {
+            const char* name = cold ? "page 3 refresh, cold" : "page 3 refresh";
+            guest = shown_guest(round, cold);
+            c.seek(QStringLiteral("001001") + no(guest));
+            if (cold)
+                other_commit();
+            for (int side = 0; side < 2; ++side) {
+                if ((side == 0) == (round % 2 == 0))
+                    form_side(name);
+                else
+                    floor_side(name);
+            }
+            compare(name);
+        }
         for (const auto& [name, v] : g) {
             layer_ms[name].push_back(v);
             raw_ms[name].push_back(q[name]);
@@ -327,7 +364,7 @@ int main(int argc, char** argv)
     }
     std::printf("guests: %lld, reservations: %lld, stay rows: %lld; rows of the last guest: %d stays, %d active\n", guests,
                 reservations, stays, page->history_rows(), page->active_rows());
-    for (const char* name : {"page 3 refresh"}) {
+    for (const char* name : {"page 3 refresh", "page 3 refresh, cold"}) {
         const QString n = QString::fromLatin1(name);
         std::printf("%s (%lld guests, guest with %d stays, %d active): form %.1f ms, raw %.1f ms, ratio %.2f\n", name, guests,
                     shown_stays, shown_active, median(layer_ms[n]), median(raw_ms[n]), median(ratio[n]));
