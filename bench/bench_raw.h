@@ -24,7 +24,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -49,6 +52,20 @@ inline void layer_settings(sqlite3* db, bool writes)
     char* err = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK)
         qFatal("floor: %s: %s", sql, err ? err : "?");
+}
+
+// A lock of bytes `from` .. `from + len - 1` of the file open on `fd`, held by its open file
+// description (F_OFD_SETLK, never waiting): how a floor takes and lets go of the table layer's
+// record locks, which are bytes of the database file far beyond SQLite's own. 0 when granted.
+inline int byte_lock(int fd, short type, long long from, long long len)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = from;
+    fl.l_len = len;
+    return ::fcntl(fd, F_OFD_SETLK, &fl);
 }
 
 // A parameter of a prepared statement (binds copy their text: a value may be a temporary).

@@ -1,7 +1,6 @@
 #include "merge_floor.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,13 +51,7 @@ merge_floor::~merge_floor() = default;
 
 void merge_floor::byte_lock(short type, long long from, long long len)
 {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = from;
-    fl.l_len = len;
-    if (::fcntl(lock_fd_, F_OFD_SETLK, &fl) != 0)
+    if (bench::byte_lock(lock_fd_, type, from, len) != 0)
         qFatal("floor: record lock refused");
 }
 

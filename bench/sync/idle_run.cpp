@@ -1,19 +1,29 @@
 // idle run: one synchronisation run over 20 connections (10 houses, two connections each, 50
-// allotment heads per house) whose stand-in downloads and uploads answer empty, against its
-// floor: the same record locks (every allotment head of each house, each connection row)
-// taken and let go, and the enabled connections read once. The house walks are stand-ins on
-// both sides (nothing to recalculate in an idle run), so the ratio is the run's own cost:
-// its cursors, configuration lookups, status lines and block bookkeeping.
+// allotment heads per house) whose stand-in downloads and uploads answer empty, against its raw
+// floor (idle_run_floor.cpp): the enabled connections read once in the run's order, the same
+// record locks (every allotment head of each house, each connection row) taken on the file's
+// bytes through their gates, and let go. The house walks are stand-ins on both sides (nothing to
+// recalculate in an idle run), so the ratio is the run's own cost: its cursors, configuration
+// lookups, status lines and block bookkeeping, over the table layer's reads and locks.
+// A second row times the run against the same locks and read through the table layer
+// (read_rows, records_under, lock, seek_fields, unlock_all): the run's share over the layer's.
+// Before the rounds each side's locks are read from the kernel (a description of the file of
+// its own) after each connection, before they are let go and after the run, with the
+// connection read at each: the same answer.
+#include <functional>
+
 #include <QString>
 
 #include "bench_timing.h"
 #include "fixtures/house_fixture.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "engines/sync/channel_table.h"
 #include "engines/sync/sync_run.h"
 #include "bench_cases.h"
+#include "idle_run_floor.h"
 
 namespace {
 
@@ -47,8 +57,11 @@ void fill(fixtures::house_fixture& f)
     }
 }
 
-// The locks of the run and the one read of the connections, through the table layer alone.
-void floor(db::session& ses)
+// The locks of the run and the one read of the connections, through the table layer;
+// `visited(id, house)` after each connection's locks of the first pass, `before_release()`
+// while they are held (the answer's probes).
+void layer_floor(db::session& ses, const std::function<void(const QString&, const QString&)>& visited = {},
+                 const std::function<void()>& before_release = {})
 {
     std::vector<std::pair<QString, QString>> rows;
     ses.read_rows(s("SELECT id, org, firm FROM s_internet WHERE is_enabled = ? ORDER BY in_server, in_house, id"),
@@ -67,29 +80,82 @@ void floor(db::session& ses)
                 q.lock(recno);
             if (c.seek_fields({xbase::value(id)}, db::seek_mode::exact))
                 c.lock();
+            if (pass == 0 && visited)
+                visited(id, house);
         }
+    if (before_release)
+        before_release();
     ses.unlock_all();
 }
+
+// The probes of an answer: the connection and the locks held in the file after each
+// connection's locks, those held before they are let go, and those left after the run.
+struct lock_probe {
+    QString file;
+    bench::answer out;
+    QByteArray before_release;
+
+    QByteArray held() const
+    {
+        return bench::sync::held_locks(file, "s_quota") + '|' + bench::sync::held_locks(file, "s_internet");
+    }
+    void visited(const QString& id, const QString& house) { out.row(id, house, held()); }
+    bench::answer finished()
+    {
+        bench::answer a = out;
+        a.row("held before release", before_release).row("held after the run", held());
+        out = {};
+        return a;
+    }
+};
 
 void run()
 {
     fixtures::house_fixture f;
     fill(f);
-    for (const char* name : {"internet_one_download_nelv", "internet_one_upload", "internet_one_upload_tripadv"})
-        engines::sync::channel_table::add(s(name), [](engines::sync::run_context&) { return 0; });
+    const auto idle = [](engines::sync::run_context&) { return 0; };
+    const char* const stand_ins[] = {"internet_one_download_nelv", "internet_one_upload", "internet_one_upload_tripadv"};
     nelv& config = f.config(s("m_internet"));
     engines::sync::sync_run::options o;
     o.root = f.root();
     o.walk = [](const QString&, const QString&) {};
+    lock_probe probe{f.installation()->database_file(s("hqvar")), {}, {}};
+    bench::sync::idle_floor raw(probe.file);
     db::session other(f.installation());
     int result = 0;
-    bench::compare(
-        "idle run",
-        [&] {
-            engines::sync::sync_run r(f.session(), config, o);
-            result = r.internet_do_all();
-        },
-        [&] { floor(other); }, 15, {"run", "locks and reads"});
+    const auto code = [&] {
+        engines::sync::sync_run r(f.session(), config, o);
+        result = r.internet_do_all();
+    };
+
+    // the run's answer: each download of the first pass follows its connection's locks, the
+    // last upload of the second comes while all are held
+    engines::sync::channel_table::add(s(stand_ins[0]), [&](engines::sync::run_context& ctx) {
+        probe.visited(ctx.connection().text(s("id")), ctx.house());
+        return 0;
+    });
+    engines::sync::channel_table::add(s(stand_ins[1]), [&](engines::sync::run_context&) {
+        probe.before_release = probe.held();
+        return 0;
+    });
+    engines::sync::channel_table::add(s(stand_ins[2]), idle);
+    code();
+    if (result != 1)
+        std::printf("idle run: the run failed\n");
+    const bench::answer by_code = probe.finished();
+    raw.run([&](const bench::sync::connection_row& c) { probe.visited(QString::fromUtf8(c.id), QString::fromUtf8(c.house)); },
+            [&] { probe.before_release = probe.held(); });
+    bench::expect_same("idle run, the connections and locks", by_code, probe.finished());
+    layer_floor(other, [&](const QString& id, const QString& house) { probe.visited(id, house); },
+                [&] { probe.before_release = probe.held(); });
+    bench::expect_same("idle run, the connections and locks through the layer", by_code, probe.finished());
+
+    for (const char* name : stand_ins)
+        engines::sync::channel_table::add(s(name), idle);
+    // HQ_BENCH_ROUNDS=n: as many rounds (a profile of the run)
+    const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 15;
+    bench::compare("idle run", code, [&] { raw.run(); }, rounds, {"run", "raw locks and read"});
+    bench::compare("idle run, layer floor", code, [&] { layer_floor(other); }, rounds, {"run", "layer locks and reads"});
     if (result != 1)
         std::printf("idle run: the run failed\n");
 }
