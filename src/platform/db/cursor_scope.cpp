@@ -222,6 +222,17 @@ std::string scope_terms(const impl& d, bool low, bool high)
     return t;
 }
 
+size_t scope_equal_held(const impl& d, const std::vector<sql_value>& values, bool low, bool high)
+{
+    const impl::key_scope* s = scope_of(d);
+    if (!s || (!low && !high) || values.size() <= s->equal)
+        return 0;
+    for (size_t i = 0; i < s->equal; ++i)
+        if (!same_value(values[i], s->lo.values[i]))
+            return 0;
+    return s->equal;
+}
+
 scope_end scope_end_for(const impl& d, const std::vector<sql_value>& key, size_t fixed, bool before)
 {
     const impl::key_scope* sc = scope_of(d);

@@ -144,12 +144,13 @@ void settle_projection(impl& d)
     }
 }
 
-std::string key_list(const impl& d, size_t n, bool with_recno)
+// The key columns from `from` up to `n`, and the record number after them.
+std::string key_list(const impl& d, size_t n, bool with_recno, size_t from = 0)
 {
     std::string s;
     const auto& kc = d.layout->sql(d.plan).key_columns;
-    for (size_t i = 0; i < n; ++i)
-        s += (i ? ", " : "") + kc[i];
+    for (size_t i = from; i < n; ++i)
+        s += (i > from ? ", " : "") + kc[i];
     if (with_recno)
         s += (s.empty() ? "" : ", ") + std::string("_recno");
     return s;
@@ -169,22 +170,25 @@ std::string row_value(size_t n)
 // on its own: equal to a NULL where the key holds one, and NULL placed where the index order
 // places it, before every value on SQLite and after every value on the server (the other way
 // round walking backwards). Keys of more than 24 columns keep the row value.
-// `kind`: the statement's kind in the cache (the key's NULLs change its text); bind_read_on
-// binds the key's values and the record number in the statement's order.
+// `from`: the scope's equal leading columns the key holds (scope_equal_held), which every row
+// the statement reads holds as well: left out. `kind`: the statement's kind in the cache (the
+// key's NULLs and `from` change its text); bind_read_on binds the key's values and the record
+// number in the statement's order.
 struct read_on {
     std::string sql;
     int kind = 0;
     std::vector<size_t> values;  // the key's values in the order bound; n: the record number
 };
 
-read_on read_on_from(const impl& d, const std::vector<sql_value>& key, bool before)
+read_on read_on_from(const impl& d, const std::vector<sql_value>& key, bool before, size_t from)
 {
     const size_t n = key.size();
+    const int held = from ? 1 << 28 : 0;
     read_on r;
     if (!d.nullable || n > 24) {
-        r.kind = before ? 5 : 4;
-        r.sql = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
-        for (size_t i = 0; i <= n; ++i)
+        r.kind = (before ? 5 : 4) + held;
+        r.sql = "(" + key_list(d, n, true, from) + ") " + (before ? "<" : ">") + " " + row_value(n + 1 - from);
+        for (size_t i = from; i <= n; ++i)
             r.values.push_back(i);
         return r;
     }
@@ -192,13 +196,13 @@ read_on read_on_from(const impl& d, const std::vector<sql_value>& key, bool befo
     for (size_t i = 0; i < n; ++i)
         if (key[i].is_null)
             nulls |= 1u << i;
-    r.kind = (1 << 26) + int(nulls) * 2 + (before ? 1 : 0);
+    r.kind = (1 << 26) + int(nulls) * 2 + (before ? 1 : 0) + held;
     const auto& kc = d.layout->sql(d.plan).key_columns;
     const bool null_after = d.on_server() != before;
     const char* op = before ? " < ?" : " > ?";
     std::string equal;
     std::vector<size_t> equal_values;
-    for (size_t i = 0; i <= n; ++i) {
+    for (size_t i = from; i <= n; ++i) {
         const bool null = i < n && key[i].is_null;
         std::string past;
         if (i == n)
@@ -499,9 +503,10 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
     }
 }
 
-void bind_values(impl& d, statement& st, int& idx, const std::vector<sql_value>& v, size_t n)
+// The values from `from` up to `n`.
+void bind_values(impl& d, statement& st, int& idx, const std::vector<sql_value>& v, size_t n, size_t from = 0)
 {
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = from; i < n; ++i)
         st.bind(idx++, v[i]);
 }
 
@@ -677,17 +682,18 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
             const scope_end end = m ? scope_end_for(d, key, m, before) : scope_end::whole;
             const bool kept = end != scope_end::whole;
             {
-                const int kind = m ? (before ? 96 : 32) + 2 * int(m) + (kept ? 1 : 0) + (end == scope_end::rest ? 1000 : 0)
-                                   : (before ? 3 : 2);
+                // The row value past the equalities: the key's own and the scope's.
+                const size_t from = std::max(m, scope_equal_held(d, key, before && !kept, !before && !kept));
+                const int kind = (m ? (before ? 96 : 32) + 2 * int(m) + (kept ? 1 : 0) + (end == scope_end::rest ? 1000 : 0)
+                                    : (before ? 3 : 2))
+                                 + (from > m ? 1 << 28 : 0);
                 statement st(d.st(), cached(d, kind, n, [&] {
                                  std::string fast;
                                  const auto& kc = d.layout->sql(d.plan).key_columns;
                                  for (size_t i = 0; i < m; ++i)
                                      fast += kc[i] + " = ? AND ";
-                                 const size_t r = n - m;
-                                 std::string range;
-                                 for (size_t i = m; i < n; ++i)
-                                     range += (i > m ? ", " : "") + kc[i];
+                                 const size_t r = n - from;
+                                 const std::string range = key_list(d, n, false, from);
                                  fast += (r == 1 ? range : "(" + range + ")") + (before ? " <= " : " >= ") + row_value(r);
                                  return "SELECT " + range_list(d, m) + from_clause(d) + " WHERE " + where_clause(d)
                                         + scope_terms(d, before && !kept, !before && !kept)
@@ -700,7 +706,8 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
                 bind_scope(d, st, idx, before && !kept, !before && !kept);
                 if (end == scope_end::rest)
                     bind_scope_rest(d, st, idx, m, before);
-                bind_values(d, st, idx, key, n);
+                bind_values(d, st, idx, key, m);
+                bind_values(d, st, idx, key, n, from);
                 st.bind(idx, limit);
                 fill(d, st, before, limit, !d.show_deleted, before ? skip_until{} : skip_until{&key, ord}, &key, m);
             }
@@ -731,7 +738,7 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
             }
         }
     }
-    const read_on on = d.plan < 0 ? read_on{} : read_on_from(d, key, before);
+    const read_on on = d.plan < 0 ? read_on{} : read_on_from(d, key, before, scope_equal_held(d, key, before, !before));
     if (d.plan >= 0)
         cond = on.sql;
     statement st(d.st(), cached(d, d.plan < 0 ? (before ? 5 : 4) : on.kind, key.size(), [&] {
@@ -771,9 +778,10 @@ void fetch_bound_rows(impl& d, const key_plan::bound& seek, int limit, bool sett
     size_t n = b.values.size();
     if (settle)
         settle_projection(d);
-    statement st(d.st(), cached(d, b.strict ? 7 : 6, n, [&] {
-                     std::string cond = (n == 1 ? key_list(d, 1, false) : "(" + key_list(d, n, false) + ")")
-                                        + (b.strict ? " > " : " >= ") + row_value(n);
+    const size_t from = scope_equal_held(d, b.values, false, true);
+    statement st(d.st(), cached(d, (b.strict ? 7 : 6) + (from ? 1 << 28 : 0), n, [&] {
+                     std::string cond = (n - from == 1 ? key_list(d, n, false, from) : "(" + key_list(d, n, false, from) + ")")
+                                        + (b.strict ? " > " : " >= ") + row_value(n - from);
                      return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + scope_terms(d, false, true)
                             + " AND " + cond + " ORDER BY " + d.layout->sql(d.plan).order_asc + " LIMIT ?";
                  }),
@@ -781,7 +789,7 @@ void fetch_bound_rows(impl& d, const key_plan::bound& seek, int limit, bool sett
     int idx = 1;
     bind_condition(d, st, idx);
     bind_scope(d, st, idx, false, true);
-    bind_values(d, st, idx, b.values, n);
+    bind_values(d, st, idx, b.values, n, from);
     st.bind(idx, limit);
     fill(d, st, false, limit, !d.show_deleted);
 }
@@ -1106,16 +1114,15 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit, boo
         return d.win.rows > 0;
     }
     const size_t n = b.values.size();
-    statement st(d.st(), cached(d, 192 + int(whole), n, [&] {
+    const size_t from = std::max(whole, scope_equal_held(d, b.values, true, true));
+    statement st(d.st(), cached(d, 192 + int(whole) + (from > whole ? 1 << 28 : 0), n, [&] {
                      const auto& kc = d.layout->sql(d.plan).key_columns;
                      std::string cond;
                      for (size_t i = 0; i < whole; ++i)
                          cond += (i ? " AND " : "") + kc[i] + " = ?";
-                     if (n > whole) {
-                         std::string rest;
-                         for (size_t i = whole; i < n; ++i)
-                             rest += (i > whole ? ", " : "") + kc[i];
-                         cond += " AND " + (n - whole == 1 ? rest : "(" + rest + ")") + " >= " + row_value(n - whole);
+                     if (n > from) {
+                         const std::string rest = key_list(d, n, false, from);
+                         cond += " AND " + (n - from == 1 ? rest : "(" + rest + ")") + " >= " + row_value(n - from);
                      }
                      return "SELECT " + range_list(d, whole) + from_clause(d) + " WHERE " + where_clause(d)
                             + scope_terms(d, true, true) + " AND " + cond + " ORDER BY " + d.layout->sql(d.plan).order_asc
@@ -1125,7 +1132,8 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit, boo
     int idx = 1;
     bind_condition(d, st, idx);
     bind_scope(d, st, idx, true, true);
-    bind_values(d, st, idx, b.values, n);
+    bind_values(d, st, idx, b.values, whole);
+    bind_values(d, st, idx, b.values, n, from);
     st.bind(idx, limit);
     fill(d, st, false, limit, true, {}, &b.values, whole);
     if (m)
@@ -1204,18 +1212,19 @@ bool fetch_saved(impl& d, const std::vector<sql_value>& key, long long recno)
     if (d.on_server()) {
         fetch_from(d, key, recno - 1, false, 2);
     } else {
-        statement st(d.st(), cached(d, 16, n, [&] {
+        const size_t from = scope_equal_held(d, key, false, true);
+        statement st(d.st(), cached(d, 16 + (from ? 1 << 28 : 0), n, [&] {
                          const bool by_number = d.plan < 0;
                          return "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + scope_terms(d, false, true)
-                                + " AND " + (by_number ? std::string("_recno") : "(" + key_list(d, n, true) + ")") + " >= "
-                                + (by_number ? std::string("?") : row_value(n + 1)) + " ORDER BY "
+                                + " AND " + (by_number ? std::string("_recno") : "(" + key_list(d, n, true, from) + ")") + " >= "
+                                + (by_number ? std::string("?") : row_value(n + 1 - from)) + " ORDER BY "
                                 + (by_number ? std::string("_recno") : d.layout->sql(d.plan).order_asc) + " LIMIT 2";
                      }),
                      d.alias);
         int idx = 1;
         bind_condition(d, st, idx);
         bind_scope(d, st, idx, false, true);
-        bind_values(d, st, idx, key, n);
+        bind_values(d, st, idx, key, n, from);
         st.bind(idx, recno);
         fill(d, st, false, 2);
     }

@@ -801,6 +801,13 @@ bool row_in_scope(const impl& d, const std::vector<xbase::value>& row);
 // other leading values before the end it is not asked to keep to).
 std::string scope_terms(const impl& d, bool low, bool high);
 void bind_scope(const impl& d, statement& st, int& idx, bool low, bool high);
+// The scope's equal leading columns that scope_terms(d, low, high) writes, where `values`
+// (a key or bound the read goes on from, longer than them) holds their values byte for byte;
+// else none. A row value of the read's own over the key columns after them selects the rows
+// the one over all the columns did: SQLite seeks a row value only where it begins at the
+// first column after the equalities, and tests one that begins within them on every row of
+// the equal values.
+size_t scope_equal_held(const impl& d, const std::vector<sql_value>& values, bool low, bool high);
 // How the scope's end on the side a read goes to (the high end forward, the low end
 // backward) enters a read that keeps to the first `fixed` key columns of `key`: left out
 // when every row such a read meets lies within it; on the columns after the fixed ones when
