@@ -2,13 +2,16 @@
 // without their stay history, 5 % settled and old enough to go with their children, the rest
 // handled by an earlier batch. The floor (reorg_floor.cpp) reads the same departed heads
 // through the sqlite3 C API and writes the rows the code wrote, in as many commits as the code
-// made (one per reservation it changed). HQ_ADMIN_SCALE sets the number of reservations.
+// made (one per reservation it changed). HQ_ADMIN_SCALE sets the number of reservations. The
+// case runs warm and cold (another desk's commit to the configuration's file before each
+// round, bench_other_desk.h): the batch keeps its look-ups of the types' rules between runs.
 #include <cstdio>
 
 #include <QByteArray>
 
 #include "engines/admin/reorganisation.h"
 #include "admin_cases.h"
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_row_diff.h"
 #include "bench_syncs.h"
@@ -97,6 +100,15 @@ void run()
     const int rounds = qEnvironmentVariableIsSet("HQ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 3;
     const QByteArray name = "(a) reorganisation of " + QByteArray::number(n) + " departed";
     bench::compare_measured(name.constData(), code, floor, rounds, {}, put_back);
+    // The batch keeps its look-ups of the reservation types' rules while nobody commits to
+    // the configuration's file, which neither side writes: cold, another desk's commit there
+    // before each round drops them, as the next night's batch meets the file.
+    bench::other_desk desk(h.installation()->database_file(s("hqfix")));
+    desk.commit();
+    bench::compare_measured((name + ", cold").constData(), code, floor, rounds, {}, [&] {
+        put_back();
+        desk.commit();
+    });
     os::clock::reset();
 }
 

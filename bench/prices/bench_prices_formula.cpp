@@ -15,7 +15,11 @@
 // bound by the commits' syncs, so each side's syncs and processor time are shown beside its
 // wall time: the processor's ratio shows the run's own work.
 //
-// Output:  formula run <days> x 200 (<rows> rows): run <ms> ms (cpu <ms> ms, <n> syncs),
+// The run keeps its look-up of the code list between runs while the configuration's file
+// stands, so the case runs again cold, another desk's commit to that file before each round
+// (bench_other_desk.h); the goal holds for cold.
+//
+// Output:  formula run <days> x 200 (<rows> rows)[, cold]: run <ms> ms (cpu <ms> ms, <n> syncs),
 //          floor <ms> ms (cpu <ms> ms, <n> syncs), ratio <r>, cpu ratio <q>
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +27,7 @@
 
 #include <QCoreApplication>
 
+#include "bench_other_desk.h"
 #include "bench_row_diff.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
@@ -110,5 +115,12 @@ int main(int argc, char** argv)
     bench::compare_measured(
         name.constData(),
         code, [&] { floor.run(); }, 3, {"run", "floor"});
+    // The run keeps its look-up of the code list "pricefile" while nobody commits to the
+    // configuration's file (its own commits go to hqvar): cold, another desk's commit there
+    // before each round drops it, as the next night's run meets the file.
+    bench::other_desk desk(h.installation()->database_file(QStringLiteral("hqfix")));
+    const auto other_commit = [&] { desk.commit(); };
+    other_commit();
+    bench::compare_measured((name + ", cold").constData(), code, [&] { floor.run(); }, 3, {"run", "floor"}, other_commit);
     return 0;
 }
