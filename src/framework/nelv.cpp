@@ -405,10 +405,12 @@ void nelv::impl::release()
 }
 
 // The rules of one form are asked for field by field (every field's default for a new
-// record, every field's check at a save), most of them for fields that have none: the first
-// question of a form's (pool and form) reads all of its rules in one walk and keeps them,
-// which answers the others, found or not, without a seek. False when the walk cannot stand
-// for the seeks (a key of another width, more rows than are kept).
+// record, every field's check at a save), most of them for fields that have none: the second
+// question of a form's (pool and form) since the kept lookups were last cleared reads all of
+// its rules in one walk and keeps them, which answers the others, found or not, without a
+// seek. The first is left to the key's own seek (false, the form marked as asked): a single
+// rule asked after another desk's commit needs its one row, not the form's. False also when
+// the walk cannot stand for the seeks (a key of another width, more rows than are kept).
 bool nelv::impl::key_range(nelv_kept& k, db::cursor& c, const QString& key)
 {
     const key_parts& rules = key_parts::of(nelv_table::check);
@@ -421,6 +423,10 @@ bool nelv::impl::key_range(nelv_kept& k, db::cursor& c, const QString& key)
         return true;
     if (k.in->found.size() + most > kept_most)
         return false;
+    if (!k.in->asked.contains(range)) {
+        k.in->asked.insert(range);
+        return false;
+    }
     QHash<QString, std::shared_ptr<const nelv_row>> rows;
     int n = 0;
     bool whole = true;

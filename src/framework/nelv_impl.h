@@ -66,6 +66,7 @@ constexpr int nelv_tables = 6;
 struct nelv_found {
     QHash<QString, std::shared_ptr<const nelv_row>> found;  // nullptr: no such row
     QSet<QString> ranges;      // leading parts of keys whose every row is in `found`
+    QSet<QString> asked;       // leading parts one key of which was sought alone (key_range)
     bool stamped = false;
     unsigned long long stamp = 0;       // the file's, when the kept lookups were last checked
     unsigned long long own = 0;         // this session's part of it
@@ -75,6 +76,7 @@ struct nelv_found {
     {
         found.clear();
         ranges.clear();
+        asked.clear();
         stamped = false;
         ++generation;
     }

@@ -821,6 +821,39 @@ void test_nelv::rules_of_a_form_asked_field_by_field()
         const nelv::call lookups(n);
         QCOMPARE(all(), first);
     }
+    // After another desk's commit a single rule reads its own row (a seek: the row and the
+    // next), not its form's; the form's next rule reads the form's rules in one walk, which
+    // answers the rest without a read. The server's store does not count its rows: there the
+    // answers are compared.
+    {
+        for (int i = 0; i < 20; ++i)
+            fx.rule(no_pool, QStringLiteral("s_stay"), QStringLiteral("f%1").arg(i), {{"errorf", QStringLiteral("S%1").arg(i)}});
+        installation desk(fx.dir.path());
+        desk.rule(no_pool, QStringLiteral("s_guest"), QStringLiteral("nights"), {{"errorf", QStringLiteral("other form")}});
+    }
+    nelv stay(*fx.s, form(QStringLiteral("s_stay"), false));
+    const auto rows_read = [&](const QStringList& fields) {
+        const nelv::call lookups(stay);
+        const long long before = fx.s->counts().rows;
+        for (const QString& f : fields)
+            stay.readcheck(f);
+        return fx.s->counts().rows - before;
+    };
+    QStringList fields, expected, answers;
+    for (int i = 0; i < 20; ++i)
+        fields << QStringLiteral("f%1").arg(i), expected << QStringLiteral("S%1").arg(i);
+    const long long single = rows_read({fields[5]});
+    const long long second = rows_read({fields[7]});
+    const long long rest = rows_read(fields);
+    for (const QString& f : fields)
+        answers << (stay.readcheck(f) ? xbase::rtrim(stay.c_check().text(QStringLiteral("errorf"))) : QStringLiteral("-"));
+    QCOMPARE(answers, expected);
+    if (fx.s->counts().statements > 0) {  // each call's stamp is one row
+        QCOMPARE(single, 1 + 2LL);
+        QVERIFY2(second >= 1 + 20, qPrintable(QString::number(second)));
+        QCOMPARE(rest, 1LL);
+    }
+    QCOMPARE(all(), first);
     fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("guest"), {{"errorf", QStringLiteral("G")}});
     QVERIFY(n.readcheck(QStringLiteral("nights")));
     db::cursor& c = n.c_check();
