@@ -370,18 +370,16 @@ bool sync_run::lock_house(const framework::house_key& house)
 {
     db::cursor& q = table(s("s_quota"));
     q.set_order(s("lkey"));
-    QString refused;
-    bool failed = false;
-    q.scan_key({xbase::value(house.org()), xbase::value(house.firm())}, [&](db::cursor& c) {
-        if (c.lock())
-            return true;
-        failed = true;
-        refused = c.text(s("org")).trimmed() + u'/' + c.text(s("firm")).trimmed() + u'/' + c.text(s("reg")).trimmed();
+    // By number: only a head another desk holds is read, for the message that names it.
+    for (const long long recno : q.records_under({xbase::value(house.org()), xbase::value(house.firm())})) {
+        if (q.lock(recno))
+            continue;
+        q.go_record(recno);
+        internet_error_handling(0, in_error::quota_locked,
+                                q.text(s("org")).trimmed() + u'/' + q.text(s("firm")).trimmed() + u'/' + q.text(s("reg")).trimmed());
         return false;
-    });
-    if (failed)
-        internet_error_handling(0, in_error::quota_locked, refused);
-    return !failed;
+    }
+    return true;
 }
 
 bool sync_run::lock_connection(const QString& id)

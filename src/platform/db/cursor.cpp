@@ -80,6 +80,13 @@ void run_relations(cursor& c, impl& d)
     d.in_relations = false;
 }
 
+void after_move(cursor& c, impl& d)
+{
+    run_relations(c, d);
+    if (!d.listeners.empty() && !d.muted)
+        d.notify(event_kind::moved, c.eof() ? 0 : c.recno());
+}
+
 }  // namespace detail
 
 namespace {
@@ -88,13 +95,6 @@ void leave_row(cursor& c, impl& d)
 {
     if (d.mode == buffering::row && d.where == impl::at::pend && d.p->modified())
         c.save_row();
-}
-
-void after_move(cursor& c, impl& d)
-{
-    run_relations(c, d);
-    if (!d.listeners.empty() && !d.muted)
-        d.notify(event_kind::moved, c.eof() ? 0 : c.recno());
 }
 }  // namespace
 

@@ -254,7 +254,8 @@ public:
     // The same walk under a key text, for a prefix that ends inside a field (an account known by
     // its first letters: key_of of the fields before it and those letters).
     long long scan_under(const QString& key, const std::function<bool(cursor&)>& body);
-    // The record numbers of those rows, in the order's order.
+    // The record numbers of those rows, in the order's order (pending rows merged in, as the
+    // walk meets them). Afterwards the cursor stands at the end (eof), whatever the range holds.
     std::vector<long long> records_under(const std::vector<xbase::value>& fields);
     // A text in the form a stored text field holds it, by the field's declared width: `padded`
     // padded or cut as the field stores it (for a comparison with the field's text or a value

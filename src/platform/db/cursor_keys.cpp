@@ -9,6 +9,7 @@
 #include "platform/db/error.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/key_range.h"
+#include "platform/db/key_rows.h"
 #include "platform/xbase/convert.h"
 
 namespace db {
@@ -200,10 +201,24 @@ long long cursor::scan_under(const QString& key, const std::function<bool(cursor
 std::vector<long long> cursor::records_under(const std::vector<value>& fields)
 {
     std::vector<long long> out;
-    scan_key(fields, [&](cursor& c) {
-        out.push_back(c.recno());
+    const QString key = key_of(fields);
+    // The numbers alone from the order's index (db::read_key_rows), where that read gives what
+    // the walk would meet: nothing pending in the buffer, a key of whole leading columns, no
+    // NULL cells of a query; the walk reads every row of the range whole.
+    const long long read = d_->nullable ? -1 : read_key_rows(*this, key, {record_number}, [&](const std::vector<value>& row) {
+        out.push_back(row.front().number().to_int());
         return true;
     });
+    if (read < 0)
+        scan_under(key, [&](cursor& c) {
+            out.push_back(c.recno());
+            return true;
+        });
+    // Either way the cursor ends at the end of the table, as a walk over an empty range.
+    set_eof(*d_);
+    d_->found = false;
+    d_->bof = false;
+    after_move(*this, *d_);
     return out;
 }
 

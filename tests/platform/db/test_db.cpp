@@ -86,6 +86,7 @@ private slots:
     void row_reader_reads_what_single_reads_read();
     void seek_range_walks_as_seek_does();
     void keys_by_their_fields();
+    void records_under_as_the_walk_meets_them();
     void rows_marked_deleted_in_their_walk();
     void walks_over_groups_of_leading_keys();
     void scopes_with_equal_leading_values();
@@ -2070,6 +2071,71 @@ void test_db::keys_by_their_fields()
 // read a row, the order and record put back, a row changed in the buffer and a new row under
 // the key marked too, and the save writing every mark with the rows' whole stored images
 // (the hooks' old rows), the rows beside the key left alone.
+// The record numbers under a key are those the walk over the key meets, read from the index
+// alone or by the walk: stored rows, rows deleted since, rows of another key, pending rows
+// added, moved into the range, out of it and marked deleted, a row condition and a scope;
+// the cursor at the end afterwards.
+void test_db::records_under_as_the_walk_meets_them()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    for (int i = 0; i < 8; ++i)
+        add_day(c, "001", i < 6 ? "002" : "003", ymd(2024, 1, 1).add_days(i), i % 2 ? "G" : "H", "1", i < 4 ? "ABC" : "ABD", 8 - i);
+    c.save();
+    c.set_order("lkey");
+    const auto walked = [&](const std::vector<value>& fields) {
+        std::vector<long long> out;
+        c.scan_key(fields, [&](cursor& row) {
+            out.push_back(row.recno());
+            return true;
+        });
+        return out;
+    };
+    const auto same = [&](const char* when) {
+        for (const std::vector<value>& fields : std::vector<std::vector<value>>{
+                 {"001"}, {"001", "002"}, {"001", "002", "ABC"}, {"001", "002", "ABD"}, {"001", "003"}, {"002"}}) {
+            const std::vector<long long> walk = walked(fields);
+            c.go_top();
+            QVERIFY2(c.records_under(fields) == walk, when);
+            QVERIFY2(c.eof() && !c.bof() && !c.found(), when);
+        }
+    };
+    same("stored rows");
+    // one stored read of the numbers (the statements counted on the files)
+    {
+        const long long before = s->counts().statements;
+        QCOMPARE(c.records_under({"001", "002", "ABC"}), (std::vector<long long>{4, 3, 2, 1}));
+        if (!test_store::on_server())
+            QCOMPARE(s->counts().statements - before, 1LL);
+    }
+    QVERIFY(c.go_record(2));
+    c.mark_deleted();
+    c.save();
+    same("a row deleted and saved");
+    c.set_show_deleted(true);
+    same("deleted rows shown");
+    c.set_show_deleted(false);
+
+    add_day(c, "001", "002", ymd(2024, 2, 1), "G", "1", "ABC", 5);  // added, between stored rows
+    QVERIFY(c.go_record(3));
+    c.replace("ident", "ABD");  // moved into the next range
+    QVERIFY(c.go_record(7));
+    c.replace("firm", "002");  // moved in from another firm
+    QVERIFY(c.go_record(5));
+    c.mark_deleted();
+    same("pending rows");
+    QCOMPARE(c.records_under({"001", "002", "ABC"}).size(), size_t(3));
+    c.save();
+    same("the pending rows saved");
+
+    c.set_condition({{"guest_r", value("G")}});
+    same("a row condition");
+    c.clear_condition();
+    c.set_scope(c.key_of({"001", "002", "ABD"}));
+    same("a scope");
+}
+
 void test_db::rows_marked_deleted_in_their_walk()
 {
     fixture fx;

@@ -889,6 +889,8 @@ bool step(impl& d, bool backward);
 // --- moves (cursor.cpp) ---
 // The related cursors seek what the current row's key expressions give.
 void run_relations(cursor& c, impl& d);
+// After a move: the related cursors follow, the listeners are told.
+void after_move(cursor& c, impl& d);
 
 // --- fields (cursor.cpp) ---
 // A field that a read left out, read by record number (once per record).
