@@ -399,7 +399,8 @@ public:
             // (its class is then the widget's base): a walk its destruction sets off (an
             // event a base's destructor sends, a child's destructor) comes before the list is
             // told, and a widget deleting its children tells it nothing
-            if (!e.widget || typeid(*e.widget) != *e.type)
+            const QWidget* const w = e.widget.data();
+            if (!w || typeid(*w) != *e.type)
                 continue;
             // a form below root is watched as the controls are: while its controls stand, it
             // does; one being destroyed is no form any more, as form()'s climb finds
