@@ -465,7 +465,10 @@ private slots:
         for (int r = 0; r < plan->plan_model().rowCount(); ++r)
             if (const auto* row = plan->plan_model().row_at(r))
                 in_plan[xbase::rtrim(row->room)] = row->housekeep;
-        for (const auto& [room, colour] : table) {
+        for (const auto& entry : table) {
+            // named, not bound: clang does not let the lambda below capture a structured binding
+            const char* const room = entry.first;
+            const long long colour = entry.second;
             QCOMPARE(in_plan.value(QString::fromLatin1(room), -1), colour);
             QCOMPARE(b->housekeeping()->colour_of(QString::fromLatin1(room)), colour);
             const int shown = [&] {
