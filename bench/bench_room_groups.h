@@ -16,27 +16,29 @@
 
 namespace bench {
 
-// Whether the rooms may have changed since the last ask: the file's data version, and when it
-// moved, the rooms' change count.
-class rooms_change {
+// Whether a counted table (s_room, s_internet ...) may have changed since the last ask: the
+// file's data version, and when it moved, the table's change count.
+class table_change {
 public:
-    explicit rooms_change(sqlite3* db) : db_(db)
+    table_change(sqlite3* db, const char* table) : db_(db)
     {
         if (sqlite3_prepare_v3(db_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &version_, nullptr) != SQLITE_OK)
-            qFatal("rooms' change: %s", sqlite3_errmsg(db_));
-        if (sqlite3_prepare_v3(db_, "SELECT n FROM _hq_changes WHERE tab = 's_room'", -1, SQLITE_PREPARE_PERSISTENT, &count_,
-                               nullptr) != SQLITE_OK)
+            qFatal("table's change: %s", sqlite3_errmsg(db_));
+        if (sqlite3_prepare_v3(db_, "SELECT n FROM _hq_changes WHERE tab = ?1", -1, SQLITE_PREPARE_PERSISTENT, &count_, nullptr) !=
+            SQLITE_OK)
             count_ = nullptr;
+        else
+            sqlite3_bind_text(count_, 1, table, -1, SQLITE_TRANSIENT);
     }
-    ~rooms_change()
+    ~table_change()
     {
         sqlite3_finalize(version_);
         sqlite3_finalize(count_);
     }
-    rooms_change(const rooms_change&) = delete;
-    rooms_change& operator=(const rooms_change&) = delete;
+    table_change(const table_change&) = delete;
+    table_change& operator=(const table_change&) = delete;
 
-    // True at the first ask and whenever the rooms' count moved (or the file has none and its
+    // True at the first ask and whenever the table's count moved (or the file has none and its
     // version moved).
     bool moved()
     {
@@ -61,6 +63,12 @@ private:
     sqlite3* db_;
     sqlite3_stmt *version_ = nullptr, *count_ = nullptr;
     long long version_seen_ = -2, count_seen_ = -2;
+};
+
+// The rooms' change.
+class rooms_change : public table_change {
+public:
+    explicit rooms_change(sqlite3* db) : table_change(db, "s_room") {}
 };
 
 class kept_room_groups {

@@ -1,19 +1,27 @@
 // idle run: one synchronisation run over 20 connections (10 houses, two connections each, 50
 // allotment heads per house) whose stand-in downloads and uploads answer empty, against its raw
-// floor (idle_run_floor.cpp): the enabled connections read once in the run's order, the same
+// floor (idle_run_floor.cpp): the enabled connections read in the run's order (again only once
+// s_internet's change count moved, as the run keeps its copy), the same
 // record locks (every allotment head of each house, each connection row) taken on the file's
 // bytes through their gates, and let go. The house walks are stand-ins on both sides (nothing to
 // recalculate in an idle run), so the ratio is the run's own cost: its cursors, configuration
 // lookups, status lines and block bookkeeping, over the table layer's reads and locks.
 // A second row times the run against the same locks and read through the table layer
-// (read_rows, records_under, lock, seek_fields, unlock_all): the run's share over the layer's.
+// (kept_rows, records_under, lock, seek_fields, unlock_all), each house's heads and each
+// connection's row locked once, as the raw floor does: the run's share over the layer's.
 // Before the rounds each side's locks are read from the kernel (a description of the file of
 // its own) after each connection, before they are let go and after the run, with the
 // connection read at each: the same answer.
+// The form keeps one run object for its life and repeats the run on its timer: so does the
+// case. The run keeps the connections' copy while s_internet's file stands and the
+// configuration's answers while it stands, so both rows run cold (another desk's commit to
+// hqvar and hqfix before every call, bench_other_desk.h) and warm; the goal holds for cold.
 #include <functional>
 
 #include <QString>
 
+#include "bench_other_desk.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "fixtures/house_fixture.h"
 #include "framework/nelv.h"
@@ -57,32 +65,32 @@ void fill(fixtures::house_fixture& f)
     }
 }
 
-// The locks of the run and the one read of the connections, through the table layer;
-// `visited(id, house)` after each connection's locks of the first pass, `before_release()`
-// while they are held (the answer's probes).
+// The locks of the run and the one read of the connections, through the table layer: each
+// house's heads when it first comes, each connection's row; `visited(id, house)` after each
+// connection's locks, `before_release()` while they are held (the answer's probes).
 void layer_floor(db::session& ses, const std::function<void(const QString&, const QString&)>& visited = {},
                  const std::function<void()>& before_release = {})
 {
+    // kept by the session while s_internet's change count stands, as the run keeps its copy
     std::vector<std::pair<QString, QString>> rows;
-    ses.read_rows(s("SELECT id, org, firm FROM s_internet WHERE is_enabled = ? ORDER BY in_server, in_house, id"),
-                  {xbase::value(true)}, [&](const std::vector<xbase::value>& r) {
-                      rows.emplace_back(r[0].text(), r[1].text() + r[2].text());
-                      return true;
-                  });
+    for (const std::vector<xbase::value>& r :
+         ses.kept_rows(s("SELECT id, org, firm FROM s_internet WHERE is_enabled = ? ORDER BY in_server, in_house, id"), {xbase::value(true)}))
+        rows.emplace_back(r[0].text(), r[1].text() + r[2].text());
     db::cursor& q = ses.is_open(s("fq")) ? ses.at(s("fq")) : ses.open(s("s_quota"), s("fq"));
     db::cursor& c = ses.is_open(s("fc")) ? ses.at(s("fc")) : ses.open(s("s_internet"), s("fc"));
     q.set_order(s("lkey"));
     c.set_order(s("lkey"));
-    // both passes visit every row
-    for (int pass = 0; pass < 2; ++pass)
-        for (const auto& [id, house] : rows) {
+    QString last_house;
+    for (const auto& [id, house] : rows) {
+        if (house != last_house)
             for (const long long recno : q.records_under({xbase::value(house.left(3)), xbase::value(house.mid(3))}))
                 q.lock(recno);
-            if (c.seek_fields({xbase::value(id)}, db::seek_mode::exact))
-                c.lock();
-            if (pass == 0 && visited)
-                visited(id, house);
-        }
+        last_house = house;
+        if (c.seek_fields({xbase::value(id)}, db::seek_mode::exact))
+            c.lock();
+        if (visited)
+            visited(id, house);
+    }
     if (before_release)
         before_release();
     ses.unlock_all();
@@ -123,10 +131,8 @@ void run()
     bench::sync::idle_floor raw(probe.file);
     db::session other(f.installation());
     int result = 0;
-    const auto code = [&] {
-        engines::sync::sync_run r(f.session(), config, o);
-        result = r.internet_do_all();
-    };
+    engines::sync::sync_run run_object(f.session(), config, o);
+    const auto code = [&] { result = run_object.internet_do_all(); };
 
     // the run's answer: each download of the first pass follows its connection's locks, the
     // last upload of the second comes while all are held
@@ -154,8 +160,18 @@ void run()
         engines::sync::channel_table::add(s(name), idle);
     // HQ_BENCH_ROUNDS=n: as many rounds (a profile of the run)
     const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 15;
-    bench::compare("idle run", code, [&] { raw.run(); }, rounds, {"run", "raw locks and read"});
-    bench::compare("idle run, layer floor", code, [&] { layer_floor(other); }, rounds, {"run", "layer locks and reads"});
+    bench::other_desk desks({f.installation()->database_file(s("hqvar")), f.installation()->database_file(s("hqfix"))});
+    const auto commit = [&] { desks.commit(); };
+    const auto timed = [&](const char* name, const std::function<void()>& floor, const char* floor_label) {
+        bench::interleave_cold_warm(rounds, code, floor, commit, [&](bool cold, const bench::comparison& r) {
+            std::printf("%s, %s: run %.2f ms, %s %.2f ms, ratio %.2f\n", name, cold ? "cold" : "warm", r.code, floor_label, r.floor,
+                        r.ratio);
+            std::fflush(stdout);
+        });
+    };
+    timed("idle run", [&] { raw.run(); }, "raw locks and read");
+    timed("idle run, layer floor", [&] { layer_floor(other); }, "layer locks and reads");
+    bench::print_cold_warm("idle run", f.session(), commit, code);
     if (result != 1)
         std::printf("idle run: the run failed\n");
 }

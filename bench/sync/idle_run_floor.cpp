@@ -43,6 +43,7 @@ const long long internet_start = table_start("s_internet");
 
 idle_floor::idle_floor(const QString& file)
     : db_(file),
+      connections_change_(db_.handle(), "s_internet"),
       // the `_del` of the layer's indexes named, so that each read is a range of one
       connections_(db_.prepare("SELECT _recno, id, org || firm FROM s_internet WHERE _del = 0 AND is_enabled = 1 "
                                "ORDER BY in_server, in_house, id")),
@@ -61,10 +62,12 @@ void idle_floor::take(long long byte)
 
 void idle_floor::run(const std::function<void(const connection_row&)>& visited, const std::function<void()>& before_release)
 {
-    rows_.clear();
-    houses_.clear();
     db_.in_read_transaction([&] {
-        each_row(connections_, [&](sqlite3_stmt* st) { rows_.push_back({integer(st, 0), bytes(st, 1), bytes(st, 2)}); });
+        if (connections_change_.moved()) {
+            rows_.clear();
+            each_row(connections_, [&](sqlite3_stmt* st) { rows_.push_back({integer(st, 0), bytes(st, 1), bytes(st, 2)}); });
+        }
+        houses_.clear();
         for (const connection_row& c : rows_) {
             if (std::find(houses_.begin(), houses_.end(), c.house) == houses_.end()) {
                 houses_.push_back(c.house);

@@ -1,5 +1,6 @@
 // The raw floor of the idle synchronisation run (bench_sync idle run): the enabled connections
-// read once in the run's order (server, house, id), and the record locks the run holds taken on
+// read in the run's order (server, house, id), again only once s_internet's change count moved
+// (bench_room_groups.h), as the run keeps its copy; and the record locks the run holds taken on
 // the bytes of the database file as the table layer places them: the allotment heads of each
 // connection's house in key order when the house first comes, then the connection's own row,
 // each through its gate (so that a waiter of another process keeps its turn), and all of them
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include "bench_raw.h"
+#include "bench_room_groups.h"
 
 namespace bench::sync {
 
@@ -35,6 +37,7 @@ private:
     void take(long long byte);
 
     raw_db db_;
+    table_change connections_change_;
     sqlite3_stmt* connections_;
     sqlite3_stmt* heads_;
     int fd_;   // the description the locks are held on, open for the program's life

@@ -1,6 +1,7 @@
 -- Change counts of the tables whose rows readers keep between calls (the rooms and the
--- closings, whose groups every free count reads, and the room bookings, whose beds by type
--- the stay page shows for its path): each write to one of them adds one to its
+-- closings, whose groups every free count reads, the room bookings, whose beds by type
+-- the stay page shows for its path, and the channel connections, which the synchronisation
+-- form's runs copy): each write to one of them adds one to its
 -- count in the transaction that writes, whoever writes, so that a reader of only such tables
 -- reads again when one of their counts moved, not at every commit to the file (a booking).
 -- A count only grows. A table gets a row here with its triggers, never one without them.
@@ -15,6 +16,9 @@ DROP TRIGGER IF EXISTS _hq_changes_closed_del;
 DROP TRIGGER IF EXISTS _hq_changes_reser_hq_ins;
 DROP TRIGGER IF EXISTS _hq_changes_reser_hq_upd;
 DROP TRIGGER IF EXISTS _hq_changes_reser_hq_del;
+DROP TRIGGER IF EXISTS _hq_changes_internet_ins;
+DROP TRIGGER IF EXISTS _hq_changes_internet_upd;
+DROP TRIGGER IF EXISTS _hq_changes_internet_del;
 
 CREATE TRIGGER _hq_changes_room_ins AFTER INSERT ON s_room
 BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_room'; END;
@@ -34,7 +38,13 @@ CREATE TRIGGER _hq_changes_reser_hq_upd AFTER UPDATE ON s_reser_hq
 BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_reser_hq'; END;
 CREATE TRIGGER _hq_changes_reser_hq_del AFTER DELETE ON s_reser_hq
 BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_reser_hq'; END;
+CREATE TRIGGER _hq_changes_internet_ins AFTER INSERT ON s_internet
+BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_internet'; END;
+CREATE TRIGGER _hq_changes_internet_upd AFTER UPDATE ON s_internet
+BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_internet'; END;
+CREATE TRIGGER _hq_changes_internet_del AFTER DELETE ON s_internet
+BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_internet'; END;
 
 -- A table counted from now on may have changed before: its count starts past any earlier one.
-INSERT INTO _hq_changes (tab, n) VALUES ('s_room', 1), ('s_closed', 1), ('s_reser_hq', 1)
+INSERT INTO _hq_changes (tab, n) VALUES ('s_room', 1), ('s_closed', 1), ('s_reser_hq', 1), ('s_internet', 1)
     ON CONFLICT (tab) DO UPDATE SET n = n + 1;

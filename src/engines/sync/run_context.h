@@ -38,7 +38,7 @@ public:
 
     // --- the current connection
     // The work cursor w_internet on the current connection (a copy of the enabled s_internet
-    // rows taken when the pass began) ...
+    // rows as they stood when the pass began) ...
     virtual db::cursor& connection() = 0;
     // ... and s_internet standing on that connection's own stored record, whose in_count every
     // saved booking advances.

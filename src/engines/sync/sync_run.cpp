@@ -11,6 +11,7 @@
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "framework/nelv.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -87,7 +88,7 @@ sync_run::sync_run(db::session& ses, nelv& config, options o) : s_(ses), config_
 
 sync_run::~sync_run()
 {
-    close_rows();
+    drop_rows();
 }
 
 void sync_run::open_tables()
@@ -123,12 +124,19 @@ db::cursor& sync_run::table(const QString& alias)
 
 db::cursor& sync_run::connection()
 {
-    if (!w_internet_)
+    if (!in_pass_)
         throw std::logic_error("w_internet: no pass is running");
     return *w_internet_;
 }
 
-db::cursor& sync_run::stored_connection() { return table(s("s_internet")); }
+db::cursor& sync_run::stored_connection()
+{
+    db::cursor& c = table(s("s_internet"));
+    // on the pass's connection when first asked for after a visit began
+    if (const std::optional<bool> read_again = std::exchange(stand_, std::nullopt); read_again && in_pass_)
+        stand_on_stored(rows_[current_], *read_again);
+    return c;
+}
 
 net::http_client& sync_run::http()
 {
@@ -163,10 +171,16 @@ int sync_run::internet_do_all()
     if (running_)
         return 0;  // a second start while the run goes
     running_ = true;
+    ++runs_;
     if (o_.ui)
         o_.ui->buttons_enabled(false);
     display_fields_init();
     warnings_init();
+    // the status texts of the runs before while the configuration stands as they read it
+    if (const unsigned long long state = config_.config_state(); state == 0 || state != status_state_) {
+        status_texts_.clear();
+        status_state_ = state;
+    }
     bool dialled = false;
     if (o_.dial && !o_.dial->entry().isEmpty()) {
         display_status(status_text(s("0")).trimmed());
@@ -182,9 +196,6 @@ int sync_run::internet_do_all()
             dialled = true;
         }
     }
-    status_texts_.clear();
-    pseudo_fields_.clear();
-    secrets_.clear();
     map_.clear();
     map_no_float_.clear();
     map_no_upload_.clear();
@@ -202,7 +213,9 @@ int sync_run::internet_do_all()
             ok = internet_loop_servers(false, true, true);
         }
     } catch (...) {
-        // whatever ends the run lets go of its locks, its connections and its line
+        // whatever ends the run lets go of its locks, its connections and its line, and of
+        // the connections' copy, which a pass may have left half visited
+        drop_rows();
         release_all();
         if (dialled && o_.dial->connected())
             o_.dial->disconnect();
@@ -223,7 +236,8 @@ int sync_run::internet_do_all()
 
 void sync_run::release_all()
 {
-    close_rows();
+    leave_rows();
+    houses_held_.clear();
     s_.unlock_all();
     hang_up();
 }
@@ -238,15 +252,30 @@ void sync_run::hang_up()
         socket_->disconnect();
 }
 
-bool sync_run::build_rows()
+// The pass's connections: the work copy of the last pass or run while s_internet stands as it
+// was read then (its stamp: the table's change count, which any write of a connection moves,
+// this session's own too, a connection stamped or its in_count advanced), else read again,
+// refilled in place.
+void sync_run::build_rows()
 {
-    close_rows();
-    w_internet_ = &s_.query(s("w_internet"), s("SELECT * FROM s_internet WHERE is_enabled = ?"), {xbase::value(true)},
-                            db::query_mode::work);
+    const QString alias = s("w_internet");
+    const unsigned long long stamp = db::table_stamp(s_, table(s("s_internet")));
+    const bool kept = w_internet_ && s_.find(alias) == w_internet_ && w_internet_->fill_number() == rows_fill_ &&
+                      !w_internet_->has_pending() && stamp == rows_stamp_;
+    in_pass_ = true;
+    current_ = 0;
+    if (kept)
+        return;
     rows_.clear();
+    secrets_.clear();
+    // in the run's order as the store sorts, so that a pass mostly steps on to the next row
+    w_internet_ = &s_.query(alias, s("SELECT * FROM s_internet WHERE is_enabled = ? ORDER BY in_server, in_house, id"),
+                            {xbase::value(true)}, db::query_mode::work);
+    rows_fill_ = w_internet_->fill_number();
+    rows_stamp_ = stamp;
     for (bool on = w_internet_->go_top(); on && !w_internet_->eof(); on = w_internet_->skip())
-        rows_.push_back(row{w_internet_->recno(), w_internet_->text(s("id")), right_trimmed(w_internet_->text(s("in_server"))),
-                            right_trimmed(w_internet_->text(s("in_house")))});
+        rows_.push_back(row{w_internet_->recno(), rows_.size(), 0, w_internet_->text(s("id")),
+                            right_trimmed(w_internet_->text(s("in_server"))), right_trimmed(w_internet_->text(s("in_house")))});
     // in plain character order, whatever collation the store has
     std::stable_sort(rows_.begin(), rows_.end(), [](const row& a, const row& b) {
         if (const int c = QString::compare(a.server, b.server, Qt::CaseSensitive); c != 0)
@@ -255,23 +284,44 @@ bool sync_run::build_rows()
             return c < 0;
         return QString::compare(a.id, b.id, Qt::CaseSensitive) < 0;
     });
-    return true;
 }
 
-void sync_run::close_rows()
+// The pass ends; the copy stays for the next.
+void sync_run::leave_rows()
 {
-    if (w_internet_ && s_.is_open(s("w_internet")))
+    in_pass_ = false;
+    stand_.reset();
+}
+
+void sync_run::drop_rows()
+{
+    leave_rows();
+    if (w_internet_ && s_.find(s("w_internet")) == w_internet_)
         s_.close(s("w_internet"));
     w_internet_ = nullptr;
     rows_.clear();
+    secrets_.clear();
 }
 
-bool sync_run::go_row(std::size_t i) { return w_internet_->go_record(rows_[i].recno); }
+bool sync_run::go_row(std::size_t i)
+{
+    const bool on = w_internet_->on_row();
+    const long long at = on ? w_internet_->recno() : 0;
+    const std::size_t from = current_;
+    current_ = i;
+    if (at == rows_[i].recno)
+        return true;
+    // the row after the one the cursor stands on: one step
+    if (on && from < rows_.size() && rows_[from].recno == at && rows_[from].place + 1 == rows_[i].place &&
+        w_internet_->skip() && w_internet_->recno() == rows_[i].recno)
+        return true;
+    return w_internet_->go_record(rows_[i].recno);
+}
 
 void sync_run::end_pass()
 {
     hang_up();
-    close_rows();
+    leave_rows();
 }
 
 bool sync_run::internet_loop_servers(bool only_do_one_first_download, bool skip_first_download, bool show_total_count)
@@ -340,7 +390,7 @@ bool sync_run::visit(const row& r, bool skip_first_download, pass_state& p)
     }
     db::cursor& w = *w_internet_;
     const framework::house_key house = framework::house_key::of_row(w);  // as the connection stores it
-    if (!lock_house(house) || !lock_connection(r.id))
+    if (!lock_house(house) || !lock_connection(rows_[current_]))
         return false;
     ++p.steps;
     set_connection_context();
@@ -366,9 +416,15 @@ bool sync_run::visit(const row& r, bool skip_first_download, pass_state& p)
     return true;
 }
 
+// Every allotment head of the house locked; sought again at each visit unless the run holds
+// them all since a visit under which s_quota's file stands as it was (no head stored since).
 bool sync_run::lock_house(const framework::house_key& house)
 {
     db::cursor& q = table(s("s_quota"));
+    const unsigned long long stamp = db::table_stamp(s_, q);
+    const auto held = houses_held_.find(house.key());
+    if (held != houses_held_.end() && held->second == stamp)
+        return true;
     q.set_order(s("lkey"));
     // By number: only a head another desk holds is read, for the message that names it.
     for (const long long recno : q.records_under({xbase::value(house.org()), xbase::value(house.firm())})) {
@@ -379,19 +435,47 @@ bool sync_run::lock_house(const framework::house_key& house)
                                 q.text(s("org")).trimmed() + u'/' + q.text(s("firm")).trimmed() + u'/' + q.text(s("reg")).trimmed());
         return false;
     }
+    houses_held_[house.key()] = stamp;
     return true;
 }
 
-bool sync_run::lock_connection(const QString& id)
+// The connection's own record locked, by its number once it is known; read under its lock
+// when first asked for.
+bool sync_run::lock_connection(row& r)
 {
-    db::cursor& c = stored_connection();
+    db::cursor& c = table(s("s_internet"));
+    if (r.stored == 0) {
+        c.set_order(s("lkey"));
+        if (!c.seek_fields({xbase::value(r.id)}, db::seek_mode::exact))
+            return true;  // not stored: processed all the same, unlocked
+        r.stored = c.recno();
+    }
+    if (!c.lock(r.stored)) {
+        internet_error_handling(0, in_error::internet_locked, r.id.trimmed());
+        return false;
+    }
+    stand_ = true;
+    return true;
+}
+
+// s_internet on the connection's own record, whose in_count the downloads read: read again
+// with `read_again`, else only when the cursor stands elsewhere (the record is the run's,
+// locked, and written through this cursor alone). A record gone meanwhile is sought by its id
+// and not found, as one never stored.
+void sync_run::stand_on_stored(const row& r, bool read_again)
+{
+    db::cursor& c = table(s("s_internet"));
+    if (r.stored > 0) {
+        if (!read_again && c.on_row() && c.recno() == r.stored)
+            return;
+        try {
+            c.go_record(r.stored);
+            return;
+        } catch (const db::error&) {
+        }
+    }
     c.set_order(s("lkey"));
-    if (!c.seek_fields({xbase::value(id)}, db::seek_mode::exact))
-        return true;  // not stored: processed all the same, unlocked
-    if (c.lock())
-        return true;
-    internet_error_handling(0, in_error::internet_locked, id.trimmed());
-    return false;
+    c.seek_fields({xbase::value(r.id)}, db::seek_mode::exact);
 }
 
 void sync_run::set_connection_context()
@@ -400,30 +484,38 @@ void sync_run::set_connection_context()
     corg_ = w.text(s("org"));
     cfirm_ = w.text(s("firm"));
     config_.set_house(corg_, cfirm_);
-    auto it = pseudo_fields_.find(framework::house_key(corg_, cfirm_).key());
-    if (it == pseudo_fields_.end()) {
-        // a configured name of a reservation field: only a text column of s_reser
-        const auto pseudo = [this](const char* field) {
-            const xbase::value v = config_.default_value(s(field), xbase::value(s("  ")));
-            return v.is_text() ? configured_selection::reser_text_field(s_, v.text()) : QString();
-        };
-        it = pseudo_fields_.emplace(framework::house_key(corg_, cfirm_).key(), std::array<QString, 3>{pseudo("fromd"), pseudo("pcode"), pseudo("psubcode")}).first;
+    // the house's answers: asked once a run, and those of the runs before while the
+    // configuration stands as they read it
+    house_fields& kept = pseudo_fields_[framework::house_key(corg_, cfirm_).key()];
+    if (kept.run != runs_) {
+        kept.run = runs_;
+        const nelv::call lookups(config_);
+        const unsigned long long state = config_.config_state();
+        if (state == 0 || kept.state != state) {
+            bool computed = false;
+            // a configured name of a reservation field: only a text column of s_reser
+            const auto pseudo = [&](const char* field) {
+                const xbase::value v = config_.default_value(s(field), xbase::value(s("  ")));
+                // a computed default ("*f", "*user") may name another field next time
+                computed = computed || (config_.default_st && config_.c_check().text(s("adefault")).trimmed().startsWith(u'*'));
+                return v.is_text() ? configured_selection::reser_text_field(s_, v.text()) : QString();
+            };
+            kept.names = {pseudo("fromd"), pseudo("pcode"), pseudo("psubcode")};
+            kept.state = computed ? 0 : state;
+        }
     }
-    fromd_ = it->second[0];
-    pcode_ = it->second[1];
-    psubcode_ = it->second[2];
+    fromd_ = kept.names[0];
+    pcode_ = kept.names[1];
+    psubcode_ = kept.names[2];
     server_type_ = type_name(w.text(s("in_stype")));
-    // the connection's own record, whose in_count the downloads read
-    db::cursor& c = stored_connection();
-    c.seek_fields({xbase::value(w.text(s("id")))}, db::seek_mode::exact);
+    if (!stand_)
+        stand_ = false;
 }
 
 int sync_run::internet_one_download()
 {
-    db::cursor& w = *w_internet_;
-    db::cursor& c = stored_connection();
-    c.seek_fields({xbase::value(w.text(s("id")))}, db::seek_mode::exact);
-    display_status(w.text(s("id")).trimmed() + s(": ") + status_text(s("2")).trimmed());
+    connection();  // a pass is running
+    display_status(rows_[current_].id.trimmed() + s(": ") + status_text(s("2")).trimmed());
     return channel_table::call(s("internet_one_download_") + server_type_, *this, 0);
 }
 

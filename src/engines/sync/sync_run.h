@@ -13,6 +13,14 @@
 // every visited connection row stays locked until the run ends; the locks, the HTTP client's
 // connections, the socket and the line are let go however it ends.
 //
+// One object serves the form's runs for its life, and keeps between passes and runs what an
+// idle run would otherwise read again: the connections' work copy w_internet (with each
+// connection's stored record number) while s_internet stands as it was read (db::table_stamp,
+// its change count: any write of a connection, this session's own too, reads it again), and
+// the status texts and each house's pseudo-fields' defaults while the configuration stands
+// (nelv::config_state). A run that ends by an exception drops the copy. Within a run a
+// house's allotment heads are sought again only once s_quota's file moved.
+//
 // What it tells goes to its host (the window) and, unattended, errors to the run log
 // kovautoerror.txt. No text it shows, logs or warns of carries a connection's credentials.
 #pragma once
@@ -21,6 +29,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -150,21 +160,33 @@ public:
 
 private:
     struct row {
-        long long recno = 0;
+        long long recno = 0;        // in w_internet
+        std::size_t place = 0;      // w_internet's rows before it in the cursor's order
+        long long stored = 0;       // the connection's record in s_internet once sought; 0: not yet, or not stored
         QString id, server, house;  // server and house without trailing blanks
+    };
+    // The reservation fields of one house's pseudo-fields (fromd, pcode, psubcode) and the
+    // configuration's state they were found under (0: by a computed default, not kept), and
+    // the run that last asked it: within one run they stand.
+    struct house_fields {
+        unsigned long long state = 0;
+        long long run = 0;
+        std::array<QString, 3> names;
     };
     struct pass_state;
     enum class step { next, failed };
 
     void open_tables();
-    bool build_rows();
-    void close_rows();
+    void build_rows();
+    void leave_rows();
+    void drop_rows();
     void end_pass();
     void release_all();
     void hang_up();  // the channels' connections and the socket closed
     bool visit(const row& r, bool skip_first_download, pass_state& p);
     bool lock_house(const framework::house_key& house);
-    bool lock_connection(const QString& id);
+    bool lock_connection(row& r);
+    void stand_on_stored(const row& r, bool read_again);
     void set_connection_context();
     int upload_sequence(bool first);
     void walk(const QString& name);
@@ -181,13 +203,25 @@ private:
     int booking_error_ = 0;              // the download's error of the booking being imported
     QString booking_error_param_;
     std::unique_ptr<house_walks> walks_;
+    // The enabled connections in the run's order and their work copy, kept open between
+    // passes and runs: its fill and the stamp of s_internet it was read under.
     std::vector<row> rows_;
     db::cursor* w_internet_ = nullptr;
-    std::map<QString, QStringList> secrets_;  // per connection id: what never reaches a text
-    // what a run looks up again and again, read once per run: status texts by code and the
-    // pseudo-fields' defaults by house
+    long long rows_fill_ = 0;
+    unsigned long long rows_stamp_ = 0;
+    bool in_pass_ = false;
+    std::size_t current_ = 0;  // the row of rows_ the pass stands on
+    // s_internet is to stand on the current row's record when next asked for (read again:
+    // first asked for since its lock was taken)
+    std::optional<bool> stand_;
+    std::map<QString, unsigned long long> houses_held_;  // houses whose heads the run holds, s_quota's stamp then
+    std::map<QString, QStringList> secrets_;  // per connection id: what never reaches a text, with the copy
+    // what a run looks up again and again, kept while the configuration stands: status texts
+    // by code (under the state asked at the run's start) and the pseudo-fields by house
     std::map<QString, QString> status_texts_;
-    std::map<QString, std::array<QString, 3>> pseudo_fields_;
+    unsigned long long status_state_ = 0;
+    std::map<QString, house_fields> pseudo_fields_;
+    long long runs_ = 0;  // the runs begun
     QString corg_, cfirm_, server_type_, fromd_, pcode_, psubcode_;
     QStringList status_;
     QString error_, warnings_;

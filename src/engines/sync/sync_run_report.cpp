@@ -182,12 +182,14 @@ void sync_run::notify(const QString& code)
 
 // What a connection's credentials must never reach: the status list, the error display, the
 // run log, a warning or a memo. The current connection's password and pass key, opened once
-// per connection, and their sealed texts are put out as "***".
+// per connection while the connections' copy stands, and their sealed texts are put out as
+// "***".
 QString sync_run::redact(const QString& text)
 {
-    if (text.isEmpty() || !w_internet_ || !w_internet_->on_row())
+    if (text.isEmpty() || !in_pass_ || !w_internet_->on_row())
         return text;
-    const QString id = w_internet_->text(s("id"));
+    const bool known = current_ < rows_.size() && rows_[current_].recno == w_internet_->recno();
+    const QString id = known ? rows_[current_].id : w_internet_->text(s("id"));
     auto it = secrets_.find(id);
     if (it == secrets_.end()) {
         QStringList found;

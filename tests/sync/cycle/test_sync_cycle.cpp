@@ -304,6 +304,78 @@ private slots:
         QCOMPARE(run.warnings_text(), once);
     }
 
+    // One run object serves the form's runs and keeps what an idle run would read again (the
+    // connections' copy and their records, the houses' pseudo-fields, the status texts): a
+    // change committed between two runs by another desk, or written by this desk during the
+    // first, shows in the second.
+    void kept_answers_follow_changes_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("downloads");   // of the second run
+        QTest::addColumn<QString>("status");      // a status line of the second run
+        QTest::addColumn<QString>("fromd");       // the house's pseudo-field after it
+        QTest::newRow("nothing changed") << QString() << s("dl A1, dl A2") << s("A1: downloading bookings") << QString();
+        QTest::newRow("a connection disabled") << s("disable") << s("dl A1") << s("A1: downloading bookings") << QString();
+        QTest::newRow("a connection added") << s("add") << s("dl A1, dl A2, dl A3") << s("A3: downloading bookings") << QString();
+        QTest::newRow("a download path emptied") << s("no path") << s("dl A1") << s("A1: downloading bookings") << QString();
+        QTest::newRow("a status text changed") << s("status") << s("dl A1, dl A2") << s("A1: fetching") << QString();
+        QTest::newRow("a pseudo-field configured") << s("fromd") << s("dl A1, dl A2") << s("A1: downloading bookings") << s("ruser01");
+        QTest::newRow("this desk's stamp in the first run") << s("own stamp") << s("dl A1, dl A2") << s("A1: downloading bookings")
+                                                           << QString();
+    }
+    void kept_answers_follow_changes()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, downloads);
+        QFETCH(QString, status);
+        QFETCH(QString, fromd);
+        run_setup r;
+        connection(r.f, s("A1|srv1|h1|A|d"));
+        connection(r.f, s("A2|srv1|h1|A|d"));
+        const xbase::datetime stamped = xbase::datetime::from_parts(xbase::date::from_ymd(2030, 6, 10), 9, 30, 0);
+        if (change == u"own stamp")
+            r.sc.on_download[s("A1")] = [&](engines::sync::run_context& run) {
+                run.stored_connection().replace(s("lastpdate"), xbase::value(stamped));
+                run.session().save({&run.stored_connection()});
+            };
+        engines::sync::sync_run& run = r.make();
+        QCOMPARE(run.internet_do_all(), 1);
+        r.sc.on_download.clear();
+        QCOMPARE(r.sc.log.filter(s("dl ")), (QStringList{s("dl A1"), s("dl A2")}));
+        QCOMPARE(run.fromd(), QString());
+        {
+            db::session other(r.f.installation());
+            if (change == u"disable")
+                other.execute(s("UPDATE s_internet SET is_enabled = ? WHERE id = ?"), {xbase::value(false), s("A2")});
+            if (change == u"no path")
+                other.execute(s("UPDATE s_internet SET in_path = ? WHERE id = ?"), {s(""), s("A2")});
+            if (change == u"status")
+                other.execute(s("UPDATE c_code_d SET descript = ? WHERE field = ? AND code = ? AND language = ?"),
+                              {s("fetching"), s("in_status"), s("2"), s("E ")});
+            const auto add = [&other](const char* table, const fixtures::row& fields) {
+                db::cursor& c = other.open(s(table));
+                c.append();
+                for (const auto& [name, v] : fields)
+                    c.replace(name, v);
+                c.save();
+            };
+            if (change == u"add")
+                add("s_internet", {{s("id"), s("A3")}, {s("is_enabled"), true}, {s("in_server"), s("srv1")}, {s("in_house"), s("h1")},
+                                   {s("in_stype"), s("A")}, {s("org"), s("001")}, {s("firm"), s("001")}, {s("in_path"), s("/in_path")}});
+            if (change == u"fromd")
+                add("c_check", {{s("pool"), QString()}, {s("form"), s("m_internet")}, {s("field"), s("fromd")}, {s("adefault"), s("RUSER01")}});
+        }
+        // the second run's view of the first connection, as its download sees it
+        xbase::datetime seen;
+        r.sc.on_download[s("A1")] = [&](engines::sync::run_context& ctx) { seen = ctx.connection().stamp(s("lastpdate")); };
+        r.sc.log.clear();
+        QCOMPARE(run.internet_do_all(), 1);
+        QCOMPARE(r.sc.log.filter(s("dl ")).join(s(", ")), downloads);
+        QVERIFY2(run.status_lines().contains(status), qPrintable(run.status_lines().join(u'\n')));
+        QCOMPARE(run.fromd(), fromd);
+        QCOMPARE(seen, change == u"own stamp" ? stamped : xbase::datetime());
+    }
+
     // House sets: a pending payment holds the house's allotment upload (units still go) and
     // its floats without a word; a booking not allocated holds the floats with a warning.
     void house_walk_skips()
@@ -399,6 +471,35 @@ private slots:
         };
         QCOMPARE(r.make().internet_do_all(), 1);
         QCOMPARE(second_error, s("Allotment 001/001/7 is locked elsewhere (#702)"));
+    }
+
+    // An allotment head of the house stored by another desk while the run goes is locked at
+    // the house's next visit, as the heads found at its first.
+    void head_stored_meanwhile_locked()
+    {
+        run_setup r;
+        connection(r.f, s("A1|srv1|h1|A|d"));
+        connection(r.f, s("A2|srv1|h1|A|d"));
+        r.f.insert(s("s_quota"), {{s("ident"), fixtures::house_fixture::ident(s("Q1"))}, {s("reg"), s("7")}});
+        db::session other(r.f.installation());
+        other.set_lock_timeout(200);
+        db::cursor& q = other.open(s("s_quota"));
+        r.sc.on_download[s("A1")] = [&](engines::sync::run_context&) {
+            q.append();
+            q.replace(s("org"), s("001"));
+            q.replace(s("firm"), s("001"));
+            q.replace(s("ident"), fixtures::house_fixture::ident(s("Q2")));
+            q.replace(s("reg"), s("8"));
+            q.save();
+        };
+        QStringList held;
+        r.sc.on_download[s("A2")] = [&](engines::sync::run_context&) {
+            for (bool on = q.go_top(); on && !q.eof(); on = q.skip())
+                if (!q.lock())
+                    held << q.text(s("reg")).trimmed();
+        };
+        QCOMPARE(r.make().internet_do_all(), 1);
+        QCOMPARE(held, (QStringList{s("7"), s("8")}));
     }
 
     // The dial-up line: a failed connect ends the run before anything else; a line the run
