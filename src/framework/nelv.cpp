@@ -296,11 +296,13 @@ const QString& table_name(nelv_table t)
 // kept lookups start afresh.
 constexpr int kept_most = 4096;
 
-// Whether the kept lookups of a table still hold: the table's file unchanged since they
-// were read. This session's part is asked at every lookup (it costs nothing); the file's,
-// which takes its lock, once per read transaction or call, else at every lookup. A caller
-// that checks several tables at once hands the same `asked` to each: their file is asked once
-// (while this session has not written it since).
+// Whether the kept lookups of a table still hold: the table unchanged since they were read,
+// by its change count where its file keeps one (hqfix/changes.sql: a commit to the file's
+// other tables, an audit record, leaves them kept), else by the file's stamp. This session's
+// part is asked at every lookup (it costs nothing); the file's, which takes its lock, once
+// per read transaction or call, else at every lookup. A caller that checks several tables at
+// once hands the same `asked` to each: their file is asked once (while this session has not
+// written it since).
 void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned long long call, asked_stamp* asked = nullptr)
 {
     nelv_found& in = *k.in;
@@ -310,12 +312,13 @@ void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned lon
         && ((reading != 0 && reading == k.checked_in) || (call != 0 && call == k.checked_call)))
         return;
     unsigned long long stamp;
-    if (asked && asked->of && asked->own == own && db::same_file(*asked->of, c)) {
-        stamp = asked->stamp;
+    const bool counted = db::table_counted(s, c);
+    if (asked && asked->of && asked->own == own && asked->counted == counted && db::same_file(*asked->of, c)) {
+        stamp = counted ? db::table_stamp(s, c, true) : asked->stamp;
     } else {
-        stamp = db::data_stamp(s, c);
+        stamp = db::table_stamp(s, c);
         if (asked)
-            *asked = {&c, stamp, own};
+            *asked = {&c, stamp, own, counted};
     }
     if (!in.stamped || stamp != in.stamp || in.found.size() > kept_most) {
         in.clear();

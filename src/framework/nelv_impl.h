@@ -104,6 +104,7 @@ struct asked_stamp {
     const db::cursor* of = nullptr;
     unsigned long long stamp = 0;
     unsigned long long own = 0;
+    bool counted = false;  // the stamp is the table's change count (db::table_counted)
 };
 
 // The answer of one readcheck(): the rule row found through the pooled fallbacks (none when

@@ -38,6 +38,14 @@ inline std::shared_ptr<db::schema> config_schema()
             qFatal("schema file %s missing", qPrintable(file));
         s->add(db::table_def::parse(QString::fromUtf8(f.readAll()), QLatin1String(t[0]), file));
     }
+    // The change counts of the configuration's tables, as an installation's file keeps them.
+    for (const bool server : {false, true}) {
+        const QString file = QStringLiteral(HQ_SCHEMA_DIR "/hqfix/%1changes.sql").arg(server ? QStringLiteral("postgresql/") : QString());
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("script %s missing", qPrintable(file));
+        s->add_script({QStringLiteral("hqfix"), QStringLiteral("changes.sql"), QString::fromUtf8(f.readAll()), server});
+    }
     return s;
 }
 

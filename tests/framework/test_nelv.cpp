@@ -1,5 +1,6 @@
 // nelv: lookup order, pools, the menu-entry rule, checks and defaults with the date
 // keywords, code lists, counters (also drawn by two processes at once) and exchange.
+#include <functional>
 #include <set>
 
 #include <QProcess>
@@ -124,6 +125,7 @@ private slots:
     void codes_and_descriptions();
     void code_list_and_combobox();
     void kept_lookups_follow_every_change();
+    void kept_lookups_stand_a_commit_to_other_tables();
     void rules_of_a_form_asked_field_by_field();
     void rules_asked_again_follow_house_pool_and_form();
     void kept_lookup_stands_the_cursor_on_its_row();
@@ -797,6 +799,101 @@ void test_nelv::kept_lookups_follow_every_change()
     }
 }
 
+// The configuration's tables keep change counts in their file: another desk's commit to the
+// file's other tables (a printer rule here; an audit record at every save) leaves the kept
+// lookups standing, the counts read after it and no row of theirs; a write to any counted
+// table, by another desk or by this one, counts at the next lookup.
+void test_nelv::kept_lookups_stand_a_commit_to_other_tables()
+{
+    installation fx;
+    fx.code(QStringLiteral("rtype"), QStringLiteral("A"), QStringLiteral("one"));
+    fx.descript(QStringLiteral("rtype"), QStringLiteral("A"), QStringLiteral("Alpha"));
+    fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("nights"), {{"adefault", QStringLiteral("7")}});
+    fx.message(no_pool, QStringLiteral("s_reser"), QStringLiteral("nights"), QStringLiteral("Too many"));
+    fx.label(QStringLiteral("LA"), no_pool, QString(), QStringLiteral("arrival"), QStringLiteral("Arrival"));
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
+    QStringList got;
+    // the answers of one call, and the statements it took
+    const auto asked = [&] {
+        const long long before = fx.s->counts().statements;
+        {
+            const nelv::call lookups(n);
+            const bool rule = n.readcheck(QStringLiteral("nights"));
+            const QString adefault = rule ? xbase::rtrim(n.c_check().text(QStringLiteral("adefault"))) : QStringLiteral("-");
+            const QString message = rule && n.readcheck_d() ? xbase::rtrim(n.c_check_d().text(QStringLiteral("errorm"))) : QStringLiteral("-");
+            got = QStringList{n.code(QStringLiteral("rtype"), value(QStringLiteral("A"))) ? xbase::rtrim(n.control()) : QStringLiteral("-"),
+                              xbase::rtrim(n.code_descript(QStringLiteral("rtype"), value(QStringLiteral("A")))), adefault, message,
+                              n.readlabel(QStringLiteral("LA"), QStringLiteral("arrival")) ? n.label() : QStringLiteral("-")};
+        }
+        return fx.s->counts().statements - before;
+    };
+    const QStringList first{QStringLiteral("one"), QStringLiteral("Alpha"), QStringLiteral("7"), QStringLiteral("Too many"),
+                            QStringLiteral("Arrival")};
+    asked();
+    QCOMPARE(got, first);
+    const long long unmoved = asked();
+    QCOMPARE(got, first);
+    const auto printer_rule = [&] {
+        installation desk(fx.dir.path());
+        desk.row(QStringLiteral("c_printer"), {{"porder", QStringLiteral("1")}, {"pmachine", QStringLiteral("desk2")}});
+    };
+    printer_rule();
+    const long long other_table = asked();
+    QCOMPARE(got, first);
+    // The answers after another desk's write to each counted table.
+    struct change {
+        const char* table;
+        std::function<void(installation&)> write;
+        int answer;
+        const char* now;
+    };
+    const auto amend = [](installation& desk, const char* table, const char* field, const char* to) {
+        db::cursor& c = desk.s->open(QString::fromLatin1(table), QStringLiteral("amend"));
+        c.go_top();
+        QVERIFY(c.on_row());
+        c.replace(QString::fromLatin1(field), value(QString::fromLatin1(to)));
+        c.save();
+    };
+    const change changes[] = {
+        {"c_code", [&](installation& d) { amend(d, "c_code", "control", "two"); }, 0, "two"},
+        {"c_code_d", [&](installation& d) { amend(d, "c_code_d", "descript", "Alpha two"); }, 1, "Alpha two"},
+        {"c_check", [&](installation& d) { amend(d, "c_check", "adefault", "8"); }, 2, "8"},
+        {"c_check_d", [&](installation& d) { amend(d, "c_check_d", "errorm", "Far too many"); }, 3, "Far too many"},
+        {"c_label", [&](installation& d) { amend(d, "c_label", "label", "Arrives"); }, 4, "Arrives"},
+    };
+    QStringList expected = first;
+    for (const change& c : changes) {
+        {
+            installation desk(fx.dir.path());
+            c.write(desk);
+        }
+        asked();
+        expected[c.answer] = QString::fromLatin1(c.now);
+        QVERIFY2(got == expected, qPrintable(QString::fromLatin1(c.table) + QStringLiteral(": ") + got.join(u'|')));
+        printer_rule();
+        asked();
+        QVERIFY2(got == expected, qPrintable(QString::fromLatin1(c.table) + QStringLiteral(", then a printer rule: ") + got.join(u'|')));
+    }
+    // A pool row counts too: the session's kept lookups found none for the house, and the
+    // next form that takes the house's pool finds the one another desk wrote.
+    fx.rule(house_pool, QStringLiteral("s_reser"), QStringLiteral("nights"), {{"adefault", QStringLiteral("9")}});
+    const auto pooled = [&] {
+        nelv scoped(*fx.s, form(QStringLiteral("s_reser")));
+        scoped.init();
+        return scoped.readcheck(QStringLiteral("nights")) ? xbase::rtrim(scoped.c_check().text(QStringLiteral("adefault"))) : QStringLiteral("-");
+    };
+    QCOMPARE(pooled(), QStringLiteral("8"));
+    {
+        installation desk(fx.dir.path());
+        desk.pool(QStringLiteral("001"), QStringLiteral("001"), {}, house_pool);
+    }
+    QCOMPARE(pooled(), QStringLiteral("9"));
+    // The store counts its statements on the files: a commit to another table costs the call
+    // the file's version and the counts, the lookups none.
+    if (fx.s->counts().statements > 0)
+        QVERIFY2(other_table <= unmoved + 1, qPrintable(QStringLiteral("%1 after a printer rule, %2 unmoved").arg(other_table).arg(unmoved)));
+}
+
 // The rules of a form asked for one field after another, as a new record's defaults are:
 // each answer is the seek's (the first live row of the field, the form's before the blank
 // form's, none for a field without one), also once a rule is written or marked.
@@ -848,8 +945,10 @@ void test_nelv::rules_of_a_form_asked_field_by_field()
     for (const QString& f : fields)
         answers << (stay.readcheck(f) ? xbase::rtrim(stay.c_check().text(QStringLiteral("errorf"))) : QStringLiteral("-"));
     QCOMPARE(answers, expected);
-    if (fx.s->counts().statements > 0) {  // each call's stamp is one row
-        QCOMPARE(single, 1 + 2LL);
+    // Each call's stamp is the file's version (a row), after another desk's commit with the
+    // change counts of the file's six configuration tables (hqfix/changes.sql).
+    if (fx.s->counts().statements > 0) {
+        QCOMPARE(single, 1 + 6 + 2LL);
         QVERIFY2(second >= 1 + 20, qPrintable(QString::number(second)));
         QCOMPARE(rest, 1LL);
     }

@@ -9,17 +9,14 @@ namespace engines::common {
 
 buffer_guard::buffer_guard(db::session& s) : s_(s)
 {
-    for (db::cursor* c : s.cursors()) {
-        if (c->is_read_only() || c->buffer_mode() == db::buffering::none)
-            continue;
-        buffer b;
-        b.c = c;
-        b.order = c->order();
-        b.recno = c->eof() || c->bof() ? 0 : c->recno();
-        // Most derivations change few of the buffers: each is copied (without moving the
-        // cursor or reading the store) only when it first changes.
-        b.rows = db::mark_buffer(*c);
-        buffers_.push_back(std::move(b));
+    // Most derivations change few of the buffers: each is copied (without moving the cursor
+    // or reading the store) only when it first changes. The buffering cursors are marked
+    // together, in one piece.
+    std::vector<db::marked_buffer> marks = db::mark_buffers(s);
+    buffers_.reserve(marks.size());
+    for (db::marked_buffer& m : marks) {
+        db::cursor* c = m.c;
+        buffers_.push_back({c, c->order(), c->eof() || c->bof() ? 0 : c->recno(), std::move(m.rows)});
     }
 }
 

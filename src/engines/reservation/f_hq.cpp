@@ -24,6 +24,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/expr/context.h"
@@ -341,8 +342,10 @@ bool f_hq::run_pass(const std::function<void()>& each)
             ~drop_codes() { c.reset(); }
         } drop{pass_codes_};
         // The head's paths read at once, not in windows that grow from two rows and read on
-        // into the next reservations' paths.
-        paths.scan_key(engines::reservation::reservation_fields(head), [&](db::cursor&) {
+        // into the next reservations' paths. The walk ends at the head's last path without
+        // reading the row after it: the cursor goes back to the head's path it stood on, or
+        // stays at the end.
+        db::scan_within(paths, engines::reservation::reservation_fields(head), [&](db::cursor&) {
             each();
             return true;
         });

@@ -15,6 +15,7 @@
 #include "engines/reservation/f_hq_run.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
@@ -118,7 +119,8 @@ void f_hq::keep_dates(unsigned types)
         of_type.emplace_back(QString::fromLatin1(auto_types[i]));
         same[size_t(i)] = rows.records_under(of_type);
     } else if (types != 0) {
-        rows.scan_key(key, [&](db::cursor& row) {
+        // the cursor goes back to the head's first row at the end
+        db::scan_within(rows, key, [&](db::cursor& row) {
             if (const int i = auto_type_index(row.get_text(datetype)); i >= 0 && (types >> i & 1u))
                 same[size_t(i)].push_back(row.recno());
             return true;

@@ -168,11 +168,74 @@ public:
         return c.stored_key().startsWith(key_);
     }
 
+    // Whether the walk has passed the range's last row: the range read whole (its window
+    // holds every stored row of it), the current row the last stored one or a pending row
+    // past them, and no pending row after it under the key. False where that is not known
+    // from what the cursor holds: the step then finds out.
+    bool passed_last(impl& d) const
+    {
+        if (!on_cells_ || !d.range_ran_out || !d.win.fixed_ran_out || d.win.fixed_backward)
+            return false;
+        std::vector<sql_value> key;
+        long long ord = 0;
+        if (d.where == impl::at::db) {
+            if (d.w != d.win.rows - 1)
+                return false;
+            db_key(d, d.w, key);
+            ord = db_recno(d, d.w);
+        } else if (d.where == impl::at::pend && d.p) {
+            ensure_key(d, *d.p);
+            key = d.p->key;
+            ord = d.p->ordinal;
+            if (d.win.rows > 0 && cmp_db(d, d.win.rows - 1, key, ord) > 0)
+                return false;
+        } else {
+            return false;
+        }
+        if (d.pending.empty())
+            return true;
+        pending_row* next = pend_after(d, key, ord, false);
+        if (!next)
+            return true;
+        ensure_key(d, *next);
+        return cmp_bound(next->key, bound_) != 0;
+    }
+
 private:
     QString key_;
     key_plan::bound bound_;
     bool on_cells_ = false;
 };
+
+}  // namespace
+
+namespace {
+
+// The walk of cursor::scan_under; `within`: it ends at the range's last row where the
+// cursor knows it is the last (scan_within).
+long long walk_under(cursor& c, impl& d, const QString& key, const std::function<bool(cursor&)>& body, bool within)
+{
+    if (d.plan < 0)
+        throw error(errc::usage, d.alias, {}, QStringLiteral("a walk under a key without an order"));
+    long long visited = 0;
+    if (!seek_walk(c, key))
+        return 0;
+    const key_prefix under(d, key);
+    while (c.on_row() && under.holds(c, d)) {
+        ++visited;
+        if (!body(c))
+            break;
+        if (within && under.passed_last(d)) {
+            set_eof(d);
+            d.found = false;
+            d.bof = false;
+            after_move(c, d);
+            break;
+        }
+        c.skip();
+    }
+    return visited;
+}
 
 }  // namespace
 
@@ -183,19 +246,12 @@ long long cursor::scan_key(const std::vector<value>& fields, const std::function
 
 long long cursor::scan_under(const QString& key, const std::function<bool(cursor&)>& body)
 {
-    if (d_->plan < 0)
-        throw error(errc::usage, d_->alias, {}, QStringLiteral("a walk under a key without an order"));
-    long long visited = 0;
-    if (!seek_walk(*this, key))
-        return 0;
-    const key_prefix under(*d_, key);
-    while (on_row() && under.holds(*this, *d_)) {
-        ++visited;
-        if (!body(*this))
-            break;
-        skip();
-    }
-    return visited;
+    return walk_under(*this, *d_, key, body, false);
+}
+
+long long scan_within(cursor& c, const std::vector<value>& fields, const std::function<bool(cursor&)>& body)
+{
+    return walk_under(c, access::of(c), c.key_of(fields), body, true);
 }
 
 std::vector<long long> cursor::records_under(const std::vector<value>& fields)

@@ -211,15 +211,48 @@ void cursor::impl::copy_for_marks()
     marks.clear();
 }
 
+namespace {
+// Hands `state` to the cursor's marks waiting for their copy.
+void wait_for_change(impl& d, const std::shared_ptr<buffer_mark::state>& state)
+{
+    state->empty = d.pending.empty();
+    if (!d.marks.empty())
+        std::erase_if(d.marks, [](const std::weak_ptr<buffer_mark::state>& w) { return w.expired(); });
+    d.marks.push_back(state);
+}
+
+bool buffers(const cursor& c) { return !c.is_read_only() && c.buffer_mode() != buffering::none; }
+}  // namespace
+
 buffer_mark mark_buffer(cursor& c)
 {
-    impl& d = access::of(c);
     buffer_mark mark;
     mark.d_ = std::make_shared<buffer_mark::state>();
-    mark.d_->empty = d.pending.empty();
-    std::erase_if(d.marks, [](const std::weak_ptr<buffer_mark::state>& w) { return w.expired(); });
-    d.marks.push_back(mark.d_);
+    wait_for_change(access::of(c), mark.d_);
     return mark;
+}
+
+std::vector<marked_buffer> mark_buffers(session& s)
+{
+    session::impl& si = access::of(s);
+    std::vector<cursor*> marked;
+    marked.reserve(si.cursors.size() + si.side_cursors.size());
+    for (const auto& c : si.cursors)
+        if (buffers(*c))
+            marked.push_back(c.get());
+    for (cursor* c : si.side_cursors)
+        if (buffers(*c))
+            marked.push_back(c);
+    // One allocation for the states of all: each mark shares the block, which goes with the
+    // last of them.
+    const auto states = std::make_shared<std::vector<buffer_mark::state>>(marked.size());
+    std::vector<marked_buffer> out(marked.size());
+    for (size_t i = 0; i < marked.size(); ++i) {
+        out[i].c = marked[i];
+        out[i].rows.d_ = std::shared_ptr<buffer_mark::state>(states, &(*states)[i]);
+        wait_for_change(access::of(*marked[i]), out[i].rows.d_);
+    }
+    return out;
 }
 
 void put_back(cursor& c, const buffer_mark& mark)

@@ -22,7 +22,14 @@ unsigned long long data_stamp(session& s, const cursor& of);
 // that a commit to the file's other tables leaves it as it was; of a table without a count,
 // data_stamp(s, of). On the files the counts are read again only once the file's version or
 // this session's writes moved; on the server at every call, but once in a read transaction.
-unsigned long long table_stamp(session& s, const cursor& of);
+// With `file_asked` the caller asked the file a moment ago for another of its counted tables
+// (table_stamp, nothing written since): the counts that read left stand, the file is not
+// asked again.
+unsigned long long table_stamp(session& s, const cursor& of, bool file_asked = false);
+
+// Whether table_stamp of `of` is its table's change count (its file counts the table), not
+// the file's stamp.
+bool table_counted(session& s, const cursor& of);
 
 // Whether two cursors of one session have their tables in the same file: one data_stamp
 // then answers for both.

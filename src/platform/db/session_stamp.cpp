@@ -53,7 +53,7 @@ long long session::impl::file_version(const attached& a)
 }
 
 std::vector<long long> session::impl::kept_stamp(const std::vector<std::string>& schemas, bool work,
-                                                 const std::vector<std::string>& tables)
+                                                 const std::vector<std::string>& tables, bool as_asked)
 {
     // A file whose every table the statement reads keeps a change count is stamped by those
     // counts; the others by their data versions.
@@ -72,7 +72,7 @@ std::vector<long long> session::impl::kept_stamp(const std::vector<std::string>&
         v.push_back(it == writes.end() ? 0 : it->second);
     }
     for (const std::string& s : counted)
-        v.push_back(change_count(s, tables));
+        v.push_back(change_count(s, tables, as_asked));
     return v;
 }
 
@@ -114,6 +114,22 @@ std::string_view table_of(const std::string& schema, const std::string& t)
 }
 }  // namespace
 
+namespace {
+// Counts only grow: their sum over `tables` moves whenever one of them does.
+long long sum_of(const session::impl::change_counts& c, const std::string& schema, const std::vector<std::string>& tables)
+{
+    long long sum = 0;
+    for (const std::string& t : tables) {
+        const std::string_view table = table_of(schema, t);
+        if (table.empty())
+            continue;
+        const auto it = c.n.find(table);
+        sum += it == c.n.end() ? 0 : it->second;
+    }
+    return sum;
+}
+}  // namespace
+
 bool session::impl::counts_all(const std::string& schema, const std::vector<std::string>& tables)
 {
     bool any = false;
@@ -129,9 +145,11 @@ bool session::impl::counts_all(const std::string& schema, const std::vector<std:
     return any;
 }
 
-long long session::impl::change_count(const std::string& schema, const std::vector<std::string>& tables)
+long long session::impl::change_count(const std::string& schema, const std::vector<std::string>& tables, bool as_asked)
 {
     change_counts& c = counts_of(schema);
+    if (as_asked && c.read_once)
+        return sum_of(c, schema, tables);
     // On the files the counts cannot have moved while the file's version and this session's
     // own writes and rollbacks stand: they are read again only then. The server's are read
     // at every call, a round trip as its snapshot would be, but inside a read transaction:
@@ -171,16 +189,7 @@ long long session::impl::change_count(const std::string& schema, const std::vect
         }
     }
     c.read_once = true;
-    // Counts only grow: their sum moves whenever one of them does.
-    long long sum = 0;
-    for (const std::string& t : tables) {
-        const std::string_view table = table_of(schema, t);
-        if (table.empty())
-            continue;
-        const auto it = c.n.find(table);
-        sum += it == c.n.end() ? 0 : it->second;
-    }
-    return sum;
+    return sum_of(c, schema, tables);
 }
 
 std::vector<std::string> session::impl::tables_in(const std::string& sql) const
@@ -257,17 +266,30 @@ unsigned long long data_stamp(session& s, const cursor& of)
     return stamp_of(parts);
 }
 
-unsigned long long table_stamp(session& s, const cursor& of)
+namespace {
+// The table of `of` as tables_in names it: schema + '.' + the table in lower case.
+std::string counted_name(const cursor& of)
 {
-    session::impl& d = detail::access::of(s);
     const auto& c = detail::access::of(of);
-    // as tables_in names it: schema + '.' + the table in lower case
     const std::string& q = c.sqlname;
     const std::string name = q.size() > 1 && q.front() == '"' ? q.substr(1, q.size() - 2) : q;
-    const std::vector<std::string> schemas{c.schema}, tables{c.schema + '.' + QString::fromStdString(name).toLower().toStdString()};
-    if (!d.counts_all(c.schema, tables))
+    return c.schema + '.' + QString::fromStdString(name).toLower().toStdString();
+}
+}  // namespace
+
+unsigned long long table_stamp(session& s, const cursor& of, bool file_asked)
+{
+    session::impl& d = detail::access::of(s);
+    const std::string& schema = detail::access::of(of).schema;
+    const std::vector<std::string> schemas{schema}, tables{counted_name(of)};
+    if (!d.counts_all(schema, tables))
         return data_stamp(s, of);
-    return stamp_of(d.kept_stamp(schemas, false, tables));
+    return stamp_of(d.kept_stamp(schemas, false, tables, file_asked));
+}
+
+bool table_counted(session& s, const cursor& of)
+{
+    return detail::access::of(s).counts_all(detail::access::of(of).schema, {counted_name(of)});
 }
 
 bool same_file(const cursor& a, const cursor& b)

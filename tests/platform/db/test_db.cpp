@@ -87,6 +87,7 @@ private slots:
     void seek_range_walks_as_seek_does();
     void keys_by_their_fields();
     void records_under_as_the_walk_meets_them();
+    void walk_within_a_range_reads_nothing_past_it();
     void rows_marked_deleted_in_their_walk();
     void walks_over_groups_of_leading_keys();
     void scopes_with_equal_leading_values();
@@ -2065,6 +2066,65 @@ void test_db::keys_by_their_fields()
             QCOMPARE(e.code(), errc::not_found);
         }
     }
+}
+
+// The walk within a range (db::scan_within) meets the rows the walk under the key meets:
+// stored rows, pending rows inside the range, after its last stored row and beyond it, a row
+// changed in place and one moved out of the range, a prefix of fewer fields. A range read
+// whole is one read, not the row after it, and the walk leaves the cursor outside the range.
+void test_db::walk_within_a_range_reads_nothing_past_it()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    for (int i = 0; i < 8; ++i)
+        add_day(c, "001", i < 6 ? "002" : "003", ymd(2024, 1, 1).add_days(i), "G", "1", i < 4 ? "ABC" : "ABD", i);
+    c.save();
+    c.set_order("lkey");
+    const auto walk = [&](const std::vector<value>& fields, bool within) {
+        std::vector<long long> out;
+        const auto body = [&](cursor& row) {
+            out.push_back(row.recno());
+            return true;
+        };
+        if (within)
+            db::scan_within(c, fields, body);
+        else
+            c.scan_key(fields, body);
+        return out;
+    };
+    const auto same = [&](const char* when) {
+        for (const std::vector<value>& fields : std::vector<std::vector<value>>{
+                 {"001", "002", "ABC"}, {"001", "002", "ABD"}, {"001", "002"}, {"001", "003"}, {"001", "002", "ABX"}, {"002"}}) {
+            const std::vector<long long> by_key = walk(fields, false);
+            c.go_top();
+            const std::vector<long long> within = walk(fields, true);
+            const QString what = QString::fromLatin1(when) + u' ' + c.key_of(fields);
+            QVERIFY2(within == by_key, qPrintable(what));
+            QVERIFY2(c.eof() || !c.stored_key().startsWith(c.key_of(fields)), qPrintable(what));
+        }
+    };
+    same("stored rows");
+    {
+        c.go_top();
+        const long long before = s->counts().statements;
+        QCOMPARE(walk({"001", "002", "ABC"}, true).size(), size_t(4));
+        QVERIFY(c.eof());
+        if (!test_store::on_server())
+            QVERIFY2(s->counts().statements - before <= 1, qPrintable(QString::number(s->counts().statements - before)));
+    }
+    add_day(c, "001", "002", ymd(2024, 2, 1), "G", "1", "ABC", 9);   // after the range's stored rows
+    add_day(c, "001", "002", ymd(2024, 2, 2), "G", "1", "ABC", 2);   // among them
+    add_day(c, "001", "002", ymd(2024, 2, 3), "G", "1", "ABD", 20);  // after the next range's
+    add_day(c, "001", "004", ymd(2024, 2, 4), "G", "1", "ABA", 1);   // beyond every range
+    same("pending rows added");
+    QVERIFY(c.seek_fields({"001", "002", "ABC", 1}));
+    c.replace("beds", decimal(7));
+    QVERIFY(c.seek_fields({"001", "002", "ABD", 5}));
+    c.replace("ident", "ABE");
+    same("rows changed in place and out of the range");
+    c.save();
+    same("saved");
 }
 
 // The rows under a key marked deleted as the walk passes them: the walk's few reads and no

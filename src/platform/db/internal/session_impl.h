@@ -245,7 +245,7 @@ struct session::impl {
     // tables_in gives them) is stamped by those counts instead of its data version, so that
     // a commit to other tables of the file leaves the rows kept.
     std::vector<long long> kept_stamp(const std::vector<std::string>& schemas, bool work,
-                                      const std::vector<std::string>& tables = {});
+                                      const std::vector<std::string>& tables = {}, bool as_asked = false);
     // The tables of the attached files that a translated statement names (schema + '.' +
     // table, the table in lower case).
     std::vector<std::string> tables_in(const std::string& sql) const;
@@ -265,7 +265,9 @@ struct session::impl {
     std::map<std::string, change_counts> counts_by_schema;
     change_counts& counts_of(const std::string& schema);
     bool counts_all(const std::string& schema, const std::vector<std::string>& tables);
-    long long change_count(const std::string& schema, const std::vector<std::string>& tables);
+    // The counts' sum over `tables`; with `as_asked`, the counts as the last read left them
+    // (the caller asked the file a moment ago for another of its tables, nothing written since).
+    long long change_count(const std::string& schema, const std::vector<std::string>& tables, bool as_asked = false);
     long long file_version(const attached& a);  // PRAGMA data_version, once a read transaction
     // The schemas of the attached files that a translated statement names.
     std::vector<std::string> schemas_in(const std::string& sql) const;
