@@ -64,7 +64,8 @@ void walkin_floor::run()
 {
     long long doc = 0;
     const auto as_stored = [](const QByteArray&, sqlite3_stmt*, int) { return false; };
-    for (const auto& [ident, rows] : d_->walkins) {
+    for (const auto& walkin : d_->walkins) {
+        const auto& rows = walkin.second;
         d_->to.write({"hqvar", "hqshared"}, [&] {
             for (const auto& [t, r] : rows)
                 d_->tables[t].insert(r, as_stored);

@@ -26,7 +26,9 @@ sqlite3_stmt* raw_checkout::update_of(const row_write& w)
 long long raw_checkout::run(const std::map<QByteArray, std::vector<row_write>>& stays)
 {
     long long rows = 0;
-    for (const auto& [ident, writes] : stays) {
+    for (const auto& stay : stays) {
+        const auto& ident = stay.first;
+        const auto& writes = stay.second;
         w_.in_write_transaction([&] {
             long long seen = 0;
             for (sqlite3_stmt* st : reads_) {

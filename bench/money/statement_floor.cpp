@@ -32,7 +32,9 @@ const std::vector<statement_row>& statement_floor::bills(const std::vector<std::
     rows_.clear();
     rows_.reserve(keys.size());
     db_.in_read_transaction([&] {
-        for (const auto& [ident, number] : keys)
+        for (const auto& key : keys) {
+            const auto& ident = key.first;
+            const auto& number = key.second;
             each_row(bind_all(point_, org_, firm_, ident, number), [&](sqlite3_stmt* st) {
                 statement_row b{ident, number, bytes(st, 0), integer(st, 1), first_line(bytes(st, 2)), integer(st, 4), bytes(st, 5),
                                 integer(st, 6), bytes(st, 7)};
@@ -41,6 +43,7 @@ const std::vector<statement_row>& statement_floor::bills(const std::vector<std::
                 rows_.push_back(std::move(b));
                 return false;
             });
+        }
     });
     std::stable_sort(rows_.begin(), rows_.end(), [](const statement_row& a, const statement_row& b) { return a.day < b.day; });
     return rows_;

@@ -34,8 +34,10 @@ long long formula_floor::run()
     d_->db.in_read_transaction([&] {
         each_row(bind_all(d_->formulas, d_->org, d_->firm), [&](sqlite3_stmt* st) { rows.emplace_back(integer(st, 0), integer(st, 1)); });
     });
-    for (const auto& [recno, price] : rows)
-        d_->db.in_write_transaction([&] { bench::run(bind_all(d_->store, price + 100, d_->stamp, recno)); });
+    for (const auto& [recno, price] : rows) {
+        const long long id = recno, stored = price + 100;
+        d_->db.in_write_transaction([&] { bench::run(bind_all(d_->store, stored, d_->stamp, id)); });
+    }
     return (long long)rows.size();
 }
 

@@ -291,7 +291,9 @@ int main(int argc, char** argv)
     QByteArray written;
     long long written_rows = 0;
     for (int round = 0; round < rounds; ++round) {
-        auto [r1, a1] = next();
+        const auto drawn = next();
+        const auto r1 = drawn.first;
+        const auto a1 = drawn.second;
         files.snapshot();
         double q = 0, w = 0, wf = 0;
         long long q_syncs = 0, w_syncs = 0;

@@ -86,12 +86,12 @@ inline void web_connection(fixtures::house_fixture& h, const QString& kind, cons
                                      {q("in_per2per"), xbase::value(q("10"))},
                                      {q("in_count"), xbase::value(xbase::decimal(5))},
                                      {q("in_type"), xbase::value(q("XXX"))}};
-    for (const auto& [field, v] : connection) {
-        auto at = std::find_if(row.begin(), row.end(), [&](const auto& f) { return f.first == field; });
+    for (const auto& given : connection) {
+        auto at = std::find_if(row.begin(), row.end(), [&](const auto& f) { return f.first == given.first; });
         if (at != row.end())
-            at->second = v;
+            at->second = given.second;
         else
-            row.emplace_back(field, v);
+            row.emplace_back(given.first, given.second);
     }
     h.insert(q("s_internet"), row);
     set_code(h, q("regcode"), q("01"), ctl({{2, "Y"}, {6, "Y"}}));
