@@ -40,6 +40,8 @@
 // of a round (bench_other_desk.h). The goals hold for cold.
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>, rows written <n>
+// and, after the unchanged run's and the split's, the statements of one call after another
+// desk's commit to hqvar alone and to hqfix alone, and warm (bench_statements.h).
 // HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 15; HQ_BENCH_ONLY=<start of a
 // case's name> times that case alone (both for a profiler).
 #include <cstdio>
@@ -53,6 +55,7 @@
 #include <QStringList>
 
 #include "bench_other_desk.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "getprice_floor.h"
 #include "run_floor.h"
@@ -239,6 +242,16 @@ int main(int argc, char** argv)
     // cold, another desk's commit to both files before each side (the goal's figure).
     bench::other_desk desk(QStringList{s.inst().database_file(t("hqvar")), s.inst().database_file(t("hqfix"))});
     const auto other_commit = [&] { desk.commit(); };
+    // The statements of one call after another desk's commit to each file alone, and warm:
+    // the reads a kept answer saves, by the file that drops it (HQ_BENCH_STATEMENTS shows them).
+    bench::other_desk var_desk(s.inst().database_file(t("hqvar"))), fix_desk(s.inst().database_file(t("hqfix")));
+    const auto statements_by_file = [&](const char* name, const std::function<void()>& call, const std::function<void()>& after) {
+        if (!only.isEmpty() && !QByteArray(name).startsWith(only))
+            return;
+        call(), after();  // the files as this call left them: the one commit below is the only one since
+        bench::print_cold_warm((std::string(name) + ", after a commit to hqvar").c_str(), s, [&] { var_desk.commit(); }, call, after);
+        bench::print_cold_warm((std::string(name) + ", after a commit to hqfix").c_str(), s, [&] { fix_desk.commit(); }, call, after);
+    };
     compare("save's run, 10 paths x 14 nights, cold", [&] { hq.invoice(); return written(); }, revert,
             [&] { first_run.run(); sink += first_run.read(); }, {}, other_commit);
 
@@ -277,6 +290,7 @@ int main(int argc, char** argv)
     revert();
     compare("unchanged run", [&] { hq.invoice(); return written(); }, on_reservation, floor_unchanged);
     compare("unchanged run, cold", [&] { hq.invoice(); return written(); }, on_reservation, floor_unchanged, {}, other_commit);
+    statements_by_file("unchanged run", [&] { hq.invoice(); }, on_reservation);
 
     db::cursor& journal = s.at(t("s_journal"));
     s.at(t("s_jhead")).seek(hk + t("   3"));
@@ -365,6 +379,7 @@ int main(int argc, char** argv)
         compare("splitrecords 150 package lines x 10 components", split_run, put_back, floor_split, [&] { split.end(false); });
         compare("splitrecords 150 package lines x 10 components, cold", split_run, put_back, floor_split, [&] { split.end(false); },
                 other_commit);
+        statements_by_file("splitrecords", [&] { hq.splitrecords(); }, put_back);
     }
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;

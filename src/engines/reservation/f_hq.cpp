@@ -24,7 +24,6 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
-#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/expr/context.h"
@@ -345,7 +344,7 @@ bool f_hq::run_pass(const std::function<void()>& each)
         // into the next reservations' paths. The walk ends at the head's last path without
         // reading the row after it: the cursor goes back to the head's path it stood on, or
         // stays at the end.
-        db::scan_within(paths, engines::reservation::reservation_fields(head), [&](db::cursor&) {
+        paths.scan_key(engines::reservation::reservation_fields(head), [&](db::cursor&) {
             each();
             return true;
         });

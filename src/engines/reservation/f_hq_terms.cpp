@@ -15,7 +15,6 @@
 #include "engines/reservation/f_hq_run.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
-#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
@@ -120,7 +119,7 @@ void f_hq::keep_dates(unsigned types)
         same[size_t(i)] = rows.records_under(of_type);
     } else if (types != 0) {
         // the cursor goes back to the head's first row at the end
-        db::scan_within(rows, key, [&](db::cursor& row) {
+        rows.scan_key(key, [&](db::cursor& row) {
             if (const int i = auto_type_index(row.get_text(datetype)); i >= 0 && (types >> i & 1u))
                 same[size_t(i)].push_back(row.recno());
             return true;

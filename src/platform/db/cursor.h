@@ -247,9 +247,10 @@ public:
     // The walk over the rows under a key prefix: `body` runs on every row of the current order
     // whose key begins with key_of(fields), from the first (the range read at once, as
     // db::seek_range does), until it returns false. Returns the rows visited; the cursor
-    // stands after the last row of the range, or on the row where `body` stopped; a range
-    // without rows leaves it at the end (eof), the row after the range not read for it
-    // (db::seek_walk).
+    // stands on the row where `body` stopped, else after the last row of the range: at the
+    // end (eof), the row after the range not read for it, where the range holds no row
+    // (db::seek_walk) or its stored rows were read whole and nothing pending follows its
+    // last row; on the row after the range otherwise.
     long long scan_key(const std::vector<xbase::value>& fields, const std::function<bool(cursor&)>& body);
     // The same walk under a key text, for a prefix that ends inside a field (an account known by
     // its first letters: key_of of the fields before it and those letters).

@@ -211,9 +211,9 @@ private:
 
 namespace {
 
-// The walk of cursor::scan_under; `within`: it ends at the range's last row where the
-// cursor knows it is the last (scan_within).
-long long walk_under(cursor& c, impl& d, const QString& key, const std::function<bool(cursor&)>& body, bool within)
+// The walk of cursor::scan_under: it ends at the range's last row where the cursor knows it
+// is the last, the row after the range not read for it.
+long long walk_under(cursor& c, impl& d, const QString& key, const std::function<bool(cursor&)>& body)
 {
     if (d.plan < 0)
         throw error(errc::usage, d.alias, {}, QStringLiteral("a walk under a key without an order"));
@@ -225,7 +225,7 @@ long long walk_under(cursor& c, impl& d, const QString& key, const std::function
         ++visited;
         if (!body(c))
             break;
-        if (within && under.passed_last(d)) {
+        if (under.passed_last(d)) {
             set_eof(d);
             d.found = false;
             d.bof = false;
@@ -246,12 +246,7 @@ long long cursor::scan_key(const std::vector<value>& fields, const std::function
 
 long long cursor::scan_under(const QString& key, const std::function<bool(cursor&)>& body)
 {
-    return walk_under(*this, *d_, key, body, false);
-}
-
-long long scan_within(cursor& c, const std::vector<value>& fields, const std::function<bool(cursor&)>& body)
-{
-    return walk_under(c, access::of(c), c.key_of(fields), body, true);
+    return walk_under(*this, *d_, key, body);
 }
 
 std::vector<long long> cursor::records_under(const std::vector<value>& fields)

@@ -23,12 +23,6 @@ bool seek_range(cursor& c, const QString& key);
 // cursor is left at the end of the table (eof) and the row after is not read.
 bool seek_walk(cursor& c, const QString& key);
 
-// cursor::scan_key for a caller that places the cursor itself after the walk: where the
-// range was read whole and nothing pending follows its last row under the key, the walk ends
-// there, the cursor at the end of the table (eof, as after an empty range) and the row after
-// the range not read; elsewhere as scan_key.
-long long scan_within(cursor& c, const std::vector<xbase::value>& fields, const std::function<bool(cursor&)>& body);
-
 // The current order's scope (cursor::set_scope) as one key prefix, both ends the same text;
 // empty otherwise.
 QString scope_prefix(const cursor& c);

@@ -87,7 +87,7 @@ private slots:
     void seek_range_walks_as_seek_does();
     void keys_by_their_fields();
     void records_under_as_the_walk_meets_them();
-    void walk_within_a_range_reads_nothing_past_it();
+    void walk_under_a_key_reads_nothing_past_it();
     void rows_marked_deleted_in_their_walk();
     void walks_over_groups_of_leading_keys();
     void scopes_with_equal_leading_values();
@@ -2068,11 +2068,12 @@ void test_db::keys_by_their_fields()
     }
 }
 
-// The walk within a range (db::scan_within) meets the rows the walk under the key meets:
-// stored rows, pending rows inside the range, after its last stored row and beyond it, a row
-// changed in place and one moved out of the range, a prefix of fewer fields. A range read
-// whole is one read, not the row after it, and the walk leaves the cursor outside the range.
-void test_db::walk_within_a_range_reads_nothing_past_it()
+// The walk under a key (scan_key) meets the rows of the key in the order's order, as a walk
+// of the whole table meets them: stored rows, pending rows inside the range, after its last
+// stored row and beyond it, a row changed in place and one moved out of the range, a prefix of
+// fewer fields. A range read whole is one read, not the row after it, and the walk leaves the
+// cursor outside the range.
+void test_db::walk_under_a_key_reads_nothing_past_it()
 {
     fixture fx;
     auto s = fx.open();
@@ -2087,10 +2088,14 @@ void test_db::walk_within_a_range_reads_nothing_past_it()
             out.push_back(row.recno());
             return true;
         };
-        if (within)
-            db::scan_within(c, fields, body);
-        else
+        if (within) {
             c.scan_key(fields, body);
+        } else {
+            const QString key = c.key_of(fields);
+            for (bool on = c.go_top(); on && !c.eof(); on = c.skip())
+                if (c.stored_key().startsWith(key))
+                    body(c);
+        }
         return out;
     };
     const auto same = [&](const char* when) {
@@ -2168,6 +2173,19 @@ void test_db::records_under_as_the_walk_meets_them()
         QCOMPARE(c.records_under({"001", "002", "ABC"}), (std::vector<long long>{4, 3, 2, 1}));
         if (!test_store::on_server())
             QCOMPARE(s->counts().statements - before, 1LL);
+    }
+    // A walk whose first read takes its range whole is that one read: it ends at the end, the
+    // row after the range (another firm's) not read for it; from there the cursor steps back
+    // onto the table's last row, as from any end.
+    {
+        const long long before = s->counts().statements;
+        QCOMPARE(walked({"001", "002", "ABD"}), (std::vector<long long>{6, 5}));
+        if (!test_store::on_server()) {
+            QCOMPARE(s->counts().statements - before, 1LL);
+            QVERIFY(c.eof() && !c.found());
+            QVERIFY(c.skip(-1));
+            QCOMPARE(c.recno(), 7LL);
+        }
     }
     QVERIFY(c.go_record(2));
     c.mark_deleted();
