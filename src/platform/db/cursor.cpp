@@ -1588,9 +1588,22 @@ void cursor::unlock(long long recno)
 
 void cursor::unlock_all()
 {
-    std::vector<long long> held = d_->my_locks;
-    for (long long r : held)
-        unlock(r);
+    if (!d_->locks || d_->my_locks.empty())
+        return;
+    std::vector<long long> held;
+    held.swap(d_->my_locks);
+    // What another alias of the same table in this session holds too stays locked; the rest
+    // goes at once, neighbouring records in one call.
+    std::vector<const std::vector<long long>*> others;
+    for (cursor* other : d_->owner->cursors())
+        if (other != this && other->d_->locks == d_->locks && other->d_->table == d_->table && !other->d_->my_locks.empty())
+            others.push_back(&other->d_->my_locks);
+    if (!others.empty())
+        std::erase_if(held, [&](long long r) {
+            return std::any_of(others.begin(), others.end(),
+                               [r](const std::vector<long long>* ol) { return std::find(ol->begin(), ol->end(), r) != ol->end(); });
+        });
+    d_->locks->unlock(d_->table, held);
 }
 
 bool cursor::is_locked(long long recno) const
