@@ -1548,12 +1548,12 @@ bool cursor::lock(long long recno)
     if (recno <= 0 || !d_->locks)
         return true;
     auto& mine = d_->my_locks;
-    if (std::find(mine.begin(), mine.end(), recno) != mine.end())
-        return true;
-    // Another alias of the table in this session may hold the record's lock already: this
-    // alias holds it too then, so that the other's unlock leaves it locked.
+    // Held by this alias, or by another alias of the table in this session: this alias holds
+    // it too then, so that the other's unlock leaves it locked. What the session does not
+    // hold no alias lists, so a record taken anew is not looked for in the list.
     if (d_->locks->holds(d_->table, recno)) {
-        mine.push_back(recno);
+        if (std::find(mine.begin(), mine.end(), recno) == mine.end())
+            mine.push_back(recno);
         return true;
     }
     bool ok = d_->locks->lock(d_->table, recno, d_->owner->lock_timeout(), access::of(*d_->owner).lock_wait(d_->table, recno));
