@@ -1548,12 +1548,12 @@ bool cursor::lock(long long recno)
     if (recno <= 0 || !d_->locks)
         return true;
     auto& mine = d_->my_locks;
-    if (std::find(mine.begin(), mine.end(), recno) != mine.end())
-        return true;
-    // Another alias of the table in this session may hold the record's lock already: this
-    // alias holds it too then, so that the other's unlock leaves it locked.
+    // Held by this alias, or by another alias of the table in this session: this alias holds
+    // it too then, so that the other's unlock leaves it locked. What the session does not
+    // hold no alias lists, so a record taken anew is not looked for in the list.
     if (d_->locks->holds(d_->table, recno)) {
-        mine.push_back(recno);
+        if (std::find(mine.begin(), mine.end(), recno) == mine.end())
+            mine.push_back(recno);
         return true;
     }
     bool ok = d_->locks->lock(d_->table, recno, d_->owner->lock_timeout(), access::of(*d_->owner).lock_wait(d_->table, recno));
@@ -1588,9 +1588,22 @@ void cursor::unlock(long long recno)
 
 void cursor::unlock_all()
 {
-    std::vector<long long> held = d_->my_locks;
-    for (long long r : held)
-        unlock(r);
+    if (!d_->locks || d_->my_locks.empty())
+        return;
+    std::vector<long long> held;
+    held.swap(d_->my_locks);
+    // What another alias of the same table in this session holds too stays locked; the rest
+    // goes at once, neighbouring records in one call.
+    std::vector<const std::vector<long long>*> others;
+    for (cursor* other : d_->owner->cursors())
+        if (other != this && other->d_->locks == d_->locks && other->d_->table == d_->table && !other->d_->my_locks.empty())
+            others.push_back(&other->d_->my_locks);
+    if (!others.empty())
+        std::erase_if(held, [&](long long r) {
+            return std::any_of(others.begin(), others.end(),
+                               [r](const std::vector<long long>* ol) { return std::find(ol->begin(), ol->end(), r) != ol->end(); });
+        });
+    d_->locks->unlock(d_->table, held);
 }
 
 bool cursor::is_locked(long long recno) const

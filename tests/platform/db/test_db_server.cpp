@@ -18,17 +18,19 @@ using namespace db_test;
 
 namespace {
 
-// Two rows of t_code (records 1 and 2) for the locks.
-void two_codes(fixture& fx)
+// Rows of t_code (records 1, 2, ...) for the locks.
+void codes(fixture& fx, std::initializer_list<const char*> list)
 {
     auto s = fx.open();
     cursor& c = s->open("t_code");
-    for (const char* code : {"A", "B"}) {
+    for (const char* code : list) {
         c.append();
         c.replace("code", QString::fromLatin1(code));
     }
     c.save();
 }
+
+void two_codes(fixture& fx) { codes(fx, {"A", "B"}); }
 
 // Roles of the child processes: take a record lock of t_code and give it up when told on
 // standard input, or try once to take one.
@@ -108,6 +110,43 @@ private slots:
         QCOMPARE(try_lock(fx, 2), QStringLiteral("locked"));
         c.unlock();
         QCOMPARE(try_lock(fx, 1), QStringLiteral("locked"));
+    }
+
+    // unlock_all lets go of a run of neighbouring records at once: another process gets each
+    // of them but the one a second alias of the session holds too, and that one once the
+    // session lets go of it. A lock refused to another session of the process leaves no
+    // turn behind that would keep the holder from taking its record again.
+    void unlock_all_keeps_what_another_alias_holds()
+    {
+        fixture fx;
+        codes(fx, {"A", "B", "C", "D", "E"});
+        session_options o;
+        o.lock_timeout_ms = 0;
+        auto s = fx.open(o);
+        cursor& one = s->open("t_code", "one");
+        cursor& two = s->open("t_code", "two");
+        for (long long r = 1; r <= 5; ++r)
+            QVERIFY(one.lock(r));
+        QVERIFY(two.lock(3));
+        auto neighbour = fx.open(o);
+        QVERIFY(!neighbour->open("t_code").lock(2));
+        one.unlock(2);
+        QVERIFY(one.lock(2));
+        QCOMPARE(try_lock(fx, 2), QStringLiteral("refused"));
+
+        one.unlock_all();
+        QVERIFY(!one.is_locked(1));
+        QVERIFY(two.is_locked(3));
+        const struct {
+            long long recno;
+            const char* answer;
+        } after[] = {{1, "locked"}, {2, "locked"}, {3, "refused"}, {4, "locked"}, {5, "locked"}};
+        for (const auto& a : after)
+            QCOMPARE(try_lock(fx, a.recno), QString::fromLatin1(a.answer));
+        QVERIFY(!neighbour->at("t_code").lock(3));
+        s->unlock_all();
+        QCOMPARE(try_lock(fx, 3), QStringLiteral("locked"));
+        QVERIFY(neighbour->at("t_code").lock(3));
     }
 
     // A workstation that dies holding a lock does not keep it: the next one to ask gets it

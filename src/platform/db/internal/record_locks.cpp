@@ -146,11 +146,11 @@ int set_range(int fd, short type, long long off, long long len)
 constexpr long long record_span = 1LL << 32;
 long long records_start(const QString& table) { return record_locks::offset(table, 0); }
 
-// Takes one byte for `owner` unless another object of any process holds it.
-bool acquire(lock_space& s, const void* owner, long long off, const QString& table, long long recno)
+// Takes one byte for `owner` unless another object of any process holds it; the guard is
+// held by the caller.
+bool acquire_held(lock_space& s, const void* owner, long long off, const QString& lower, long long recno)
 {
-    std::lock_guard<std::mutex> g(spaces_guard());
-    if (auto t = s.table_locks.empty() || (off & gate_bit) != 0 ? s.table_locks.end() : s.table_locks.find(table.toLower());
+    if (auto t = s.table_locks.empty() || (off & gate_bit) != 0 ? s.table_locks.end() : s.table_locks.find(lower);
         t != s.table_locks.end() && t->second != owner)
         return false;  // another holder of this process has the whole table
     auto it = s.owners.find(off);
@@ -162,8 +162,14 @@ bool acquire(lock_space& s, const void* owner, long long off, const QString& tab
     }
     if (errno == EAGAIN || errno == EACCES)
         return false;
-    throw error(errc::io, table, QString::number(recno),
+    throw error(errc::io, lower, QString::number(recno),
                 QStringLiteral("record lock failed: ") + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool acquire(lock_space& s, const void* owner, long long off, const QString& lower, long long recno)
+{
+    std::lock_guard<std::mutex> g(spaces_guard());
+    return acquire_held(s, owner, off, lower, recno);
 }
 
 void release(lock_space& s, const void* owner, long long off)
@@ -174,6 +180,61 @@ void release(lock_space& s, const void* owner, long long off)
         return;
     set_lock(s.fd, F_UNLCK, off);
     s.owners.erase(it);
+}
+
+// Lets go of the bytes of `offs` (ascending) that `owner` holds: a run of neighbouring
+// bytes, which the kernel keeps as one lock, in one call.
+void release_all(lock_space& s, const void* owner, const std::vector<long long>& offs)
+{
+    std::lock_guard<std::mutex> g(spaces_guard());
+    long long from = -1, to = -1;  // the run being gathered, [from, to)
+    const auto flush = [&] {
+        if (from >= 0)
+            set_range(s.fd, F_UNLCK, from, to - from);
+    };
+    for (long long off : offs) {
+        auto it = s.owners.find(off);
+        if (it == s.owners.end() || it->second != owner)
+            continue;
+        s.owners.erase(it);
+        if (off != to) {
+            flush();
+            from = off;
+        }
+        to = off + 1;
+    }
+    flush();
+}
+
+// The first try of a turn, under one hold of the guard: the gate, the record while keeping
+// it, the gate let go. Nobody of this process can see the gate meanwhile, so it is not
+// entered in the owners; when the record is held elsewhere the gate is kept and entered.
+enum class turn { granted, gate_kept, gate_busy };
+turn first_try(lock_space& s, const void* owner, long long off, const QString& lower, long long recno)
+{
+    const long long g_off = off | gate_bit;
+    std::lock_guard<std::mutex> g(spaces_guard());
+    if (s.owners.count(g_off))
+        return turn::gate_busy;  // a holder of this process waits for the record
+    if (set_lock(s.fd, F_WRLCK, g_off) != 0) {
+        if (errno == EAGAIN || errno == EACCES)
+            return turn::gate_busy;  // another process waits for it
+        throw error(errc::io, lower, QString::number(recno),
+                    QStringLiteral("record lock failed: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    bool granted = false;
+    try {
+        granted = acquire_held(s, owner, off, lower, recno);
+    } catch (...) {
+        set_lock(s.fd, F_UNLCK, g_off);
+        throw;
+    }
+    if (!granted) {
+        s.owners.emplace(g_off, owner);
+        return turn::gate_kept;
+    }
+    set_lock(s.fd, F_UNLCK, g_off);
+    return turn::granted;
 }
 
 // Retries `attempt` with a growing pause until it succeeds, `deadline_ms` has passed or
@@ -199,7 +260,29 @@ bool retry(const QElapsedTimer& t, int deadline_ms, const std::function<bool(int
 
 struct record_locks::held {
     lock_space* space = nullptr;
-    std::set<std::pair<QString, long long>> keys;
+    // (byte, lower-case table): by byte first, so a look-up compares names only for the
+    // same byte (two tables whose hashes meet)
+    std::set<std::pair<long long, QString>> keys;
+    // the table last asked for, as given and in lower case, and its first byte: a caller
+    // locks runs of one table's records
+    QString last_table, last_lower;
+    long long last_start = 0;
+
+    std::pair<long long, QString> key(const QString& table, long long recno)
+    {
+        if (last_lower.isEmpty() || table != last_table) {
+            last_table = table;
+            last_lower = table.toLower();
+            last_start = record_locks::offset(last_lower, 0);
+        }
+        return {last_start | static_cast<long long>(uint32_t(recno)), last_lower};
+    }
+    // Whether another key of this holder has the byte of `k` (two tables whose hashes meet).
+    bool byte_kept(const std::pair<long long, QString>& k) const
+    {
+        auto it = keys.lower_bound({k.first, QString()});
+        return it != keys.end() && it->first == k.first;
+    }
     std::map<QString, int> shared, exclusive, alone;  // this holder's uses of tables
     std::set<QString> table_locks;
 };
@@ -424,64 +507,85 @@ bool record_locks::used_by_another_process(const QString& database_file)
 
 bool record_locks::try_lock(const QString& table, long long recno)
 {
-    auto key = std::make_pair(table.toLower(), recno);
+    auto key = held_->key(table, recno);
     if (held_->keys.count(key))
         return true;
     lock_space& s = *held_->space;
-    const long long off = offset(table, recno);
-    if (!acquire(s, this, gate(off), table, recno))
-        return false;  // someone waits for it
-    const bool granted = acquire(s, this, off, table, recno);
-    release(s, this, gate(off));
-    if (granted)
-        held_->keys.insert(key);
-    return granted;
+    const turn t = first_try(s, this, key.first, key.second, recno);
+    if (t == turn::gate_kept)
+        release(s, this, gate(key.first));
+    if (t != turn::granted)
+        return false;
+    held_->keys.insert(std::move(key));
+    return true;
 }
 
 bool record_locks::lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between)
 {
-    auto key = std::make_pair(table.toLower(), recno);
+    auto key = held_->key(table, recno);
     if (held_->keys.count(key))
         return true;
     lock_space& s = *held_->space;
-    const long long off = offset(table, recno);
+    const long long off = key.first;
+    const QString& lower = key.second;
     QElapsedTimer t;
     t.start();
     // First the gate: whoever holds it is next. Then the record, keeping the gate, so that
     // a holder who lets go and takes the record again has to wait behind us.
-    if (!retry(t, timeout_ms, between, [&] { return acquire(s, this, gate(off), table, recno); }))
+    const turn first = first_try(s, this, off, lower, recno);
+    if (first == turn::gate_busy &&
+        !db::retry(t, timeout_ms, between, [&] { return acquire(s, this, gate(off), lower, recno); }))
         return false;
-    bool granted = false;
-    try {
-        granted = retry(t, timeout_ms, between, [&] { return acquire(s, this, off, table, recno); });
-    } catch (...) {
+    bool granted = first == turn::granted;
+    if (!granted) {
+        try {
+            granted = db::retry(t, timeout_ms, between, [&] { return acquire(s, this, off, lower, recno); });
+        } catch (...) {
+            release(s, this, gate(off));
+            throw;
+        }
         release(s, this, gate(off));
-        throw;
     }
-    release(s, this, gate(off));
     if (granted)
-        held_->keys.insert(key);
+        held_->keys.insert(std::move(key));
     return granted;
 }
 
 void record_locks::unlock(const QString& table, long long recno)
 {
-    auto key = std::make_pair(table.toLower(), recno);
-    if (!held_->keys.erase(key))
+    auto key = held_->key(table, recno);
+    if (!held_->keys.erase(key) || held_->byte_kept(key))
         return;
-    release(*held_->space, this, offset(table, recno));
+    release(*held_->space, this, key.first);
+}
+
+void record_locks::unlock(const QString& table, const std::vector<long long>& recnos)
+{
+    std::vector<long long> offs;
+    offs.reserve(recnos.size());
+    for (long long recno : recnos) {
+        auto key = held_->key(table, recno);
+        if (held_->keys.erase(key) && !held_->byte_kept(key))
+            offs.push_back(key.first);
+    }
+    std::sort(offs.begin(), offs.end());
+    release_all(*held_->space, this, offs);
 }
 
 void record_locks::unlock_all()
 {
+    std::vector<long long> offs;
+    offs.reserve(held_->keys.size());
     for (const auto& k : held_->keys)
-        release(*held_->space, this, offset(k.first, k.second));
+        if (offs.empty() || offs.back() != k.first)
+            offs.push_back(k.first);  // ascending: the keys go by byte
     held_->keys.clear();
+    release_all(*held_->space, this, offs);
 }
 
 bool record_locks::holds(const QString& table, long long recno) const
 {
-    return held_->keys.count(std::make_pair(table.toLower(), recno)) != 0;
+    return held_->keys.count(held_->key(table, recno)) != 0;
 }
 
 store_locks::~store_locks()

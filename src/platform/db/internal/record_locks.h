@@ -29,6 +29,12 @@ public:
     // between tries, and false from it gives up. True at once when held already.
     virtual bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {}) = 0;
     virtual void unlock(const QString& table, long long recno) = 0;
+    // Several records of one table at once (those not held are passed over).
+    virtual void unlock(const QString& table, const std::vector<long long>& recnos)
+    {
+        for (long long r : recnos)
+            unlock(table, r);
+    }
     virtual bool holds(const QString& table, long long recno) const = 0;
 
     // Whole tables, never waiting (true when granted). A use is shared by every holder that
@@ -51,6 +57,7 @@ public:
     ~store_locks() override;
     bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {}) override;
     void unlock(const QString& table, long long recno) override;
+    using lock_holder::unlock;
     bool holds(const QString& table, long long recno) const override;
     bool use_table(const QString& table, use_kind k) override;
     void end_use(const QString& table, use_kind k) override;
@@ -79,6 +86,8 @@ public:
     // between tries, and false from it gives up.
     bool lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between = {}) override;
     void unlock(const QString& table, long long recno) override;
+    // Neighbouring records' bytes go in one call to the kernel.
+    void unlock(const QString& table, const std::vector<long long>& recnos) override;
     void unlock_all();
     bool holds(const QString& table, long long recno) const override;
     bool use_table(const QString& table, use_kind k) override;
