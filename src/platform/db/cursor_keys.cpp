@@ -211,30 +211,13 @@ private:
 
 namespace {
 
-// The walk of cursor::scan_under: it ends at the range's last row where the cursor knows it
-// is the last, the row after the range not read for it.
-long long walk_under(cursor& c, impl& d, const QString& key, const std::function<bool(cursor&)>& body)
+// The cursor at the end of the table, as after a walk over an empty range, the move told.
+void park_at_end(cursor& c, impl& d)
 {
-    if (d.plan < 0)
-        throw error(errc::usage, d.alias, {}, QStringLiteral("a walk under a key without an order"));
-    long long visited = 0;
-    if (!seek_walk(c, key))
-        return 0;
-    const key_prefix under(d, key);
-    while (c.on_row() && under.holds(c, d)) {
-        ++visited;
-        if (!body(c))
-            break;
-        if (under.passed_last(d)) {
-            set_eof(d);
-            d.found = false;
-            d.bof = false;
-            after_move(c, d);
-            break;
-        }
-        c.skip();
-    }
-    return visited;
+    set_eof(d);
+    d.found = false;
+    d.bof = false;
+    after_move(c, d);
 }
 
 }  // namespace
@@ -244,9 +227,27 @@ long long cursor::scan_key(const std::vector<value>& fields, const std::function
     return scan_under(key_of(fields), body);
 }
 
+// The walk ends at the range's last row where the cursor knows it is the last, the row after
+// the range not read for it.
 long long cursor::scan_under(const QString& key, const std::function<bool(cursor&)>& body)
 {
-    return walk_under(*this, *d_, key, body);
+    if (d_->plan < 0)
+        throw error(errc::usage, d_->alias, {}, QStringLiteral("a walk under a key without an order"));
+    long long visited = 0;
+    if (!seek_walk(*this, key))
+        return 0;
+    const key_prefix under(*d_, key);
+    while (on_row() && under.holds(*this, *d_)) {
+        ++visited;
+        if (!body(*this))
+            break;
+        if (under.passed_last(*d_)) {
+            park_at_end(*this, *d_);
+            break;
+        }
+        skip();
+    }
+    return visited;
 }
 
 std::vector<long long> cursor::records_under(const std::vector<value>& fields)
@@ -265,11 +266,8 @@ std::vector<long long> cursor::records_under(const std::vector<value>& fields)
             out.push_back(c.recno());
             return true;
         });
-    // Either way the cursor ends at the end of the table, as a walk over an empty range.
-    set_eof(*d_);
-    d_->found = false;
-    d_->bof = false;
-    after_move(*this, *d_);
+    // Either way the cursor ends at the end of the table.
+    park_at_end(*this, *d_);
     return out;
 }
 
