@@ -448,7 +448,7 @@ private:
     // The steps a fill shares: the buffer dropped (the row stood on), then the cursor at the
     // top with what the next fill may keep.
     long long drop_for_fill();
-    void after_fill(bool keeps, size_t rows);
+    void after_fill(bool keeps, size_t rows, bool same_rows);
     // A conformed value into the current row's buffer, the listeners told (replace's write).
     void store_conformed(int field, xbase::value conformed);
     explicit cursor(std::unique_ptr<impl> d);

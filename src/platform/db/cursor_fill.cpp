@@ -463,6 +463,7 @@ void cursor::refill(std::vector<std::vector<value>> rows)
         given = rows;
     std::vector<std::vector<sql_value>> cells;
     d.filled.changes = -1;
+    bool wrote = true;
     try {
         row_changes changes;
         if (held) {
@@ -476,7 +477,8 @@ void cursor::refill(std::vector<std::vector<value>> rows)
                 changes = compare_stored(c, d, L, cells);
             }
         }
-        if (whole || !changes.none())
+        wrote = whole || !changes.none();
+        if (wrote)
             write_fill(s, d, whole ? 0 : changes.statements(), [&] {
                 if (whole)
                     fill_whole(c, d, L, rows, rebuild);
@@ -494,7 +496,9 @@ void cursor::refill(std::vector<std::vector<value>> rows)
         d.filled.rows = std::move(given);
         d.filled.stored = std::move(cells);
     }
-    after_fill(keeps, count);
+    // compared with the stored rows alone, a table written behind the listeners' back (a
+    // statement of the session) may have come to hold this fill: they read it again
+    after_fill(keeps, count, !wrote && (held || told));
 }
 
 bool cursor::holds_fill(long long fill) const
@@ -555,6 +559,7 @@ bool cursor::refill_changed(long long fill, size_t count, std::vector<std::pair<
         rows[r] = std::move(row);
     };
     f.changes = -1;
+    bool wrote = true;
     try {
         for (auto& [r, row] : changed)
             if (r < count)
@@ -569,7 +574,8 @@ bool cursor::refill_changed(long long fill, size_t count, std::vector<std::pair<
                 take(r, {});   // a row past the last fill that is not given: blank
             }
         }
-        if (!changes.none())
+        wrote = !changes.none();
+        if (wrote)
             write_fill(s, d, changes.statements(), [&] { fill_changes(c, d, L, rows, changes); });
     } catch (...) {
         // the rows before stand: the cursor on the row it stood on
@@ -579,15 +585,19 @@ bool cursor::refill_changed(long long fill, size_t count, std::vector<std::pair<
     }
     f.rows = std::move(given);
     f.stored = std::move(cells);
-    after_fill(true, count);
+    after_fill(true, count, !wrote);
     return true;
 }
 
 long long cursor::fill_number() const { return d_->filled.number; }
 
 // After a fill of `rows` rows: what the next may keep of it, and the cursor at the top of its
-// order, the whole of a short fill read there.
-void cursor::after_fill(bool keeps, size_t rows)
+// order, the whole of a short fill read there. With `same_rows` the fill wrote nothing and the
+// table holds what its listeners last heard of (the last fill and this cursor's saves since;
+// the buffer's dropped rows were told as reverted): they hear that the cursor moved to the
+// top, so a grid keeps the rows it read, where a reread would make it read and lay out every
+// row again.
+void cursor::after_fill(bool keeps, size_t rows, bool same_rows)
 {
     impl& d = *d_;
     auto& si = access::of(*d.owner);
@@ -606,7 +616,10 @@ void cursor::after_fill(bool keeps, size_t rows)
     d.filled.table_writes = keeps ? si.table_writes[d.qualified] : -1;
     move_top(*this, d, rows <= top_whole_most ? std::max(int(rows), 8) : 8);
     d.filled.top = {d.row_reads, changes_counted(d), si.rollbacks, si.swaps};
-    d.notify(event_kind::reread);
+    if (same_rows)
+        d.notify(event_kind::moved, eof() ? 0 : recno());
+    else
+        d.notify(event_kind::reread);
 }
 
 bool detail::fill_top_stands(const impl& d)

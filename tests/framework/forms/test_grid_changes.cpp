@@ -197,6 +197,54 @@ private slots:
         QCOMPARE(resets.size(), 0);
     }
 
+    // A fill that gives a work cursor the rows it holds keeps the grid's rows (the bar moves
+    // to the top); a fill that changes a row, or one whose rows a statement wrote behind the
+    // cursor, shows the rows as stored.
+    void refills_with_the_rows_held_keep_the_grid()
+    {
+        rooms h(0);
+        db::cursor& w = h.s->create_work(
+            "w_list", db::table_def::parse(QStringLiteral("table w_list\nfield room C 9\nfield descript C 40\ntag byroom = room\n"), QString()));
+        w.set_order("byroom");
+        forms::cursor_model m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m.set_fields({"room", "descript"});
+        m.set_cursor(&w);
+        const auto rows = [](std::initializer_list<std::pair<const char*, const char*>> given) {
+            std::vector<std::vector<xbase::value>> out;
+            for (const auto& [r, d] : given)
+                out.push_back({xbase::value(QString::fromLatin1(r)), xbase::value(QString::fromLatin1(d))});
+            return out;
+        };
+        const auto shown = [&] {
+            QStringList r;
+            for (int i = 0; i < m.rowCount(); ++i)
+                r << room_at(m, i) + QLatin1Char(' ') + m.data(m.index(i, 1)).toString().trimmed();
+            return r;
+        };
+        w.refill(rows({{"201", "a"}, {"202", "b"}, {"203", "c"}}));
+        QCOMPARE(shown(), (QStringList{"201 a", "202 b", "203 c"}));
+        QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+        QVERIFY(m.go_row(2));
+        w.refill(rows({{"201", "a"}, {"202", "b"}, {"203", "c"}}));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(w.text("room").trimmed(), QStringLiteral("201"));   // at the top, as after any fill
+        QCOMPARE(shown(), (QStringList{"201 a", "202 b", "203 c"}));
+        // a row of the fill changed
+        w.refill(rows({{"201", "a"}, {"202", "x"}, {"203", "c"}}));
+        QCOMPARE(shown(), (QStringList{"201 a", "202 x", "203 c"}));
+        // a statement wrote the table, and the fill gives what it wrote
+        h.s->execute(QStringLiteral("UPDATE w_list SET descript = 'y' WHERE room = '203'"));
+        w.refill(rows({{"201", "a"}, {"202", "x"}, {"203", "y"}}));
+        QCOMPARE(shown(), (QStringList{"201 a", "202 x", "203 y"}));
+        // the buffer's changes dropped by a fill of the same rows
+        QVERIFY(m.go_row(0));
+        w.replace("descript", QStringLiteral("pending"));
+        QCOMPARE(shown().front(), QStringLiteral("201 pending"));
+        w.refill(rows({{"201", "a"}, {"202", "x"}, {"203", "y"}}));
+        QCOMPARE(shown(), (QStringList{"201 a", "202 x", "203 y"}));
+    }
+
     // Rows of a stored table that another desk writes show after this desk's save (which
     // reads the rows again) and after a refresh.
     void another_desks_rows_show_after_a_save_or_a_refresh()
