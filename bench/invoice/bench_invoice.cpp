@@ -12,14 +12,17 @@
 //                         one run saved and put back, compared first) inserted and updated by
 //                         bare statements in one transaction, rolled back inside the clock.
 //   unchanged run         the same run once its result is stored: nothing to write. Floor
-//                         (unchanged_floor.cpp): the same reads under one read transaction
-//                         (the run reads no prices; the guest, room bookings, events, meeting
-//                         rooms and extras each once), the positions kept by day, article,
-//                         room and path, every line of the run's builder subtracted from its
-//                         position (the price records' open lines compared with their
-//                         price), the balancing flag of every line's article looked up, and
-//                         every position found at zero; the positions left to write compared
-//                         first.
+//                         (unchanged_floor.cpp): the configuration the run keeps (the room
+//                         and board types' articles, the house's tourist tax) read once; then
+//                         the same reads under one read transaction (the run reads no prices;
+//                         the guest, room bookings, events, meeting rooms and extras each
+//                         once), the positions made from the paths, board rows, price records
+//                         and articles and kept by day, article, room and path, every line of
+//                         the run's builder subtracted from its position (the price records'
+//                         open lines compared with their price), the balancing flag of every
+//                         line's article looked up, and every position found at zero; its
+//                         positions (against the lines the code's run stored) and the
+//                         positions left to write compared first.
 //   invoicegetprice       2,000 prices of a guest-priced line on changing days. Floor: per
 //                         call the dated price, the guest's rate-code row and own row under
 //                         one read transaction, the price made from them (getprice_floor.cpp);
@@ -47,6 +50,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -206,10 +210,8 @@ int main(int argc, char** argv)
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8(), ident = house_fixture::ident(R1).toUtf8();
     const QByteArray guest = house_fixture::guest_no(1).toUtf8();
     const char* articles[] = {"ROOM    ", "HALF    ", "BRK     ", "TAX     ", "PACK    "};
-    constexpr int article_count = 5;
     // The floors read under one read transaction, as the run does (a statement outside one
     // takes and drops each file's lock and checks its journal).
-    constexpr int tax_article = 3;
     // The run's rows, learnt from one run saved (then put back): the floor writes them again
     // after its reads. The rows it writes are compared with the run's before the rounds.
     auto save_all = [&] {
@@ -260,22 +262,12 @@ int main(int argc, char** argv)
     on_reservation();
     // An unchanged run finds every position unchanged only by matching it with its stored
     // line (it reads no list or guest prices: a line's price is put when it is written): the
-    // floor reads the same rows, keeps the positions by day, article, room and path,
-    // subtracts every line the engine wrote from its position, and finds every position left
-    // at zero.
-    std::vector<std::pair<bench::invoice::position_key, long long>> positions;
-    const QByteArray no_room(10, ' '), record_room = QByteArray("#1").leftJustified(10, ' ');
-    for (int p = 1; p <= 10; ++p)
-        for (int n = 0; n < 14; ++n) {
-            const long long jdn = arrival.add_days(p - 1 + n).jdn();
-            for (int a = 0; a < article_count; ++a) {
-                // the room by the path's room count, the rest by its guests
-                const bool tax = a == tax_article, record = a == 2;
-                positions.push_back({{jdn, QByteArray(articles[a]), record ? record_room : no_room, tax ? 0 : p}, a == 0 ? 1 : 2});
-            }
-        }
-    bench::invoice::unchanged_floor unchanged(s.inst().database_file(t("hqvar")), s.inst().database_file(t("hqshared")), org, firm, ident,
-                                              guest, positions, 850, "EUR ");
+    // floor reads the same rows, makes the positions from the paths, board rows, price records
+    // and articles, subtracts every line the engine wrote from its position, and finds every
+    // position left at zero. Its positions are compared first with the lines the code's run
+    // stored (its builder's, summed by day, article, room and path), and what is left to write.
+    bench::invoice::unchanged_floor unchanged(s.inst().database_file(t("hqvar")), s.inst().database_file(t("hqfix")),
+                                              s.inst().database_file(t("hqshared")), org, firm, ident, guest);
     long long unmatched = 0;
     const auto floor_unchanged = [&] {
         unmatched = unchanged.run();
@@ -287,6 +279,20 @@ int main(int argc, char** argv)
     hq.invoice();
     const long long to_write = written();
     bench::expect_same("unchanged run", bench::answer().row("positions to write", to_write), bench::answer().row("positions to write", unmatched));
+    {
+        std::map<std::tuple<long long, QString, QString, long long>, long long> stored_positions;
+        s.read_rows(t("SELECT jben_date, jreal_date, article, room, position, jquantity FROM s_journal WHERE org = ? AND firm = ? "
+                      "AND ident = ? AND jtype = ' ' AND jbuilder = '1'"),
+                    {h.org(), h.firm(), house_fixture::ident(R1)}, [&](const std::vector<xbase::value>& r) {
+                        const date day = r[1].as_date().empty() ? r[0].as_date() : r[1].as_date();
+                        stored_positions[{day.jdn(), r[2].text(), r[3].text(), r[4].number().to_int()}] += r[5].number().to_int();
+                        return true;
+                    });
+        bench::answer by_code;
+        for (const auto& [k, quantity] : stored_positions)
+            by_code.row((long long)std::get<0>(k), std::get<1>(k), std::get<2>(k), (long long)std::get<3>(k), quantity);
+        bench::expect_same("unchanged run's positions", by_code.sorted(), unchanged.positions());
+    }
     revert();
     compare("unchanged run", [&] { hq.invoice(); return written(); }, on_reservation, floor_unchanged);
     compare("unchanged run, cold", [&] { hq.invoice(); return written(); }, on_reservation, floor_unchanged, {}, other_commit);

@@ -20,6 +20,8 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
+#include "platform/db/data_stamp.h"
+#include "platform/db/internal/cursor_impl.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -229,6 +231,7 @@ private slots:
     void fifth_rate_stops_the_run();
     void properties_over_a_sequence_of_changes();
     void two_desks_open_the_first_head();
+    void article_rows_kept_by_their_count();
     void save_failing_in_its_last_table();
 };
 
@@ -1858,6 +1861,53 @@ void test_invoice::two_desks_open_the_first_head()
     QCOMPARE(stored_number(d, "SELECT COUNT(*) FROM s_jhead"), dec("1"));
     QCOMPARE(stored_number(d, "SELECT SUM(jquantity) FROM s_journal"), dec("3"));
     QCOMPARE(stored_number(d, "SELECT amount FROM s_jhead"), dec("240"));
+}
+
+// The run keeps the article rows it sought between calls while s_article's change count
+// stands: another desk's commit to another table of the file leaves them (no read of the
+// articles' cursor), another desk's change of an article reads them again, and a change of
+// a billed article is met at the next run though the cursor stands on it since the last.
+void test_invoice::article_rows_kept_by_their_count()
+{
+    desk d;
+    house_setup(d);
+    reserve(d, 2, 1, {{s("rtr1"), dec("1")}});
+    open(d);
+    QVERIFY(d.hq->invoice());
+    d.save();
+    other_desk b(d);
+    db::cursor& theirs = b.ss.open(s("s_article"), s("their_articles"));
+    theirs.set_order(s("lkey"));
+    const auto their_article = [&](const char* code, const char* field, const QString& value) {
+        QVERIFY(theirs.seek(d.h.org() + d.h.firm() + xbase::padr(s(code), 8), db::seek_mode::exact));
+        theirs.replace(s(field), value);
+        theirs.save();
+    };
+    // the reads of the articles' cursor in one run, which finds nothing to write
+    const auto article_reads = [&] {
+        const unsigned long long before = db::detail::access::of(d.c("s_article")).row_reads;
+        if (!d.hq->invoice() || d.pending())
+            return -1LL;
+        return (long long)(db::detail::access::of(d.c("s_article")).row_reads - before);
+    };
+    // after the save, which wrote to the file, the runs read the articles again until their
+    // seeks' rows are kept
+    QVERIFY(article_reads() >= 0);
+    QVERIFY(article_reads() >= 0);
+    QCOMPARE(article_reads(), 0LL);
+    // another desk's commit to a table of the file that nobody reads
+    const unsigned long long file_stamp = db::data_stamp(d.h.session(), d.c("s_article"));
+    d.h.raw_sql(s("hqvar"), s("CREATE TABLE IF NOT EXISTS hqvar.t_other_desk (n INTEGER); INSERT INTO hqvar.t_other_desk (n) VALUES (1)"));
+    QVERIFY(db::data_stamp(d.h.session(), d.c("s_article")) != file_stamp);
+    QCOMPARE(article_reads(), 0LL);
+    their_article("DBL", "vat", s("07"));
+    QVERIFY(article_reads() > 0);
+    QCOMPARE(article_reads(), 0LL);
+    // a billed article changed at the other desk: its split article is billed at the next run
+    their_article("ROOM", "article_sp", s("DBL"));
+    QVERIFY(d.hq->invoice());
+    d.save();
+    QCOMPARE(lines_of(d, false), s("1:10:DBL:1,1:10:ROOM:1,1:11:DBL:1,1:11:ROOM:1"));
 }
 
 void test_invoice::save_failing_in_its_last_table()

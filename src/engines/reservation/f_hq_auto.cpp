@@ -813,9 +813,13 @@ std::vector<size_t> f_hq::invoice_writer::key_order()
 
 bool f_hq::invoice_writer::find_article(const f_hq_wanted& w)
 {
-    return (articles_.on_row() && articles_.text(QStringLiteral("article")) == w.article
-            && framework::house_key::of_row(articles_) == house_)
-           || articles_.seek_fields({house_.org(), house_.firm(), w.article}, db::seek_mode::exact);
+    // the row the cursor stands on only when this run sought it (see invoice_run::article_sought)
+    bool& sought = hq_.run_->article_sought;
+    if (sought && articles_.on_row() && articles_.text(QStringLiteral("article")) == w.article
+        && framework::house_key::of_row(articles_) == house_)
+        return true;
+    sought = true;
+    return articles_.seek_fields({house_.org(), house_.firm(), w.article}, db::seek_mode::exact);
 }
 
 void f_hq::invoice_writer::write_position(size_t idx)

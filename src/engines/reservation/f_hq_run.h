@@ -139,6 +139,10 @@ struct f_hq::invoice_run {
     std::vector<f_hq_wanted> rows;
     position_table by_key;
     bool customer_found = false;
+    // Whether an article chain of this run has sought its article: the row the articles'
+    // cursor stood on before the run is as an earlier call read it, which another desk may
+    // have changed since (the seek is answered from the kept rows while s_article stands).
+    bool article_sought = false;
     // Variant rows per article + rule code: (code, variant) in code order.
     std::map<QString, std::vector<std::pair<QString, QString>>> variants;
     // Price records of the reservation in article order, read once per run.

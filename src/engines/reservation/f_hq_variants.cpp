@@ -51,9 +51,11 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
     QString previous;  // null: the first pass, or the first after moving on to a split article
     QString split;
     for (int steps = 1; current != previous && steps < 60; ++steps) {
-        // Already on the article (compared where the cells are held): no seek.
-        const bool here = articles.on_row() && articles.text_equals(f_article, current) && articles.text_equals(f_org, org)
-                          && articles.text_equals(f_firm, firm);
+        // Already on the article (compared where the cells are held), sought in this run: no seek.
+        const bool here = (!run_ || run_->article_sought) && articles.on_row() && articles.text_equals(f_article, current)
+                          && articles.text_equals(f_org, org) && articles.text_equals(f_firm, firm);
+        if (!here && run_)
+            run_->article_sought = true;
         if (!here && !articles.seek_fields({org, firm, current}, db::seek_mode::exact)) {
             // some chains go on with the split article they remembered
             if (!missing_goes_to_split || previous.isNull() || blank(split))

@@ -809,12 +809,17 @@ impl::seek_memo* live_memo(impl& d)
     impl::seek_memo& m = d.seeks;
     const unsigned long long own = own_writes(s, *d.self);
     if (m.reading != reading || m.own != own || m.layout != d.layout.get()) {
-        // A later read transaction of the files keeps the windows of an earlier one while
-        // the file is as they were read from: its data version (another connection's commit
-        // moves it; this transaction holds it, asked once) and this session's writes to it.
-        const bool files = !access::of(s).pg;
-        const unsigned long long stamp = files ? data_stamp(s, *d.self) : 0;
-        if (files && m.reading != 0 && m.own == own && m.layout == d.layout.get() && m.stamp == stamp) {
+        // A later read transaction keeps the windows of an earlier one while the table is as
+        // they were read from: its change count where its file keeps one (a commit to the
+        // file's other tables, a booking beside the articles, leaves it), else, on the files,
+        // the file's data version (another connection's commit moves it; this transaction
+        // holds it, asked once); and this session's writes to the file. On the server a
+        // table without a count is read anew in each read transaction; the counts are read
+        // in its snapshot, as the rows are.
+        const bool counted = table_counted(s, *d.self);
+        const bool keeps = counted || !access::of(s).pg;
+        const unsigned long long stamp = keeps ? table_stamp(s, *d.self) : 0;
+        if (keeps && m.reading != 0 && m.own == own && m.layout == d.layout.get() && m.stamp == stamp) {
             for (impl::kept_seek& k : m.kept)
                 k.win.reading = reading;
             if (d.win.reading == m.reading && d.win.own == own && d.win.layout == m.layout)
