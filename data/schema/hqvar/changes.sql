@@ -1,9 +1,10 @@
 -- Change counts of the tables whose rows readers keep between calls (the rooms and the
 -- closings, whose groups every free count reads, the room bookings, whose beds by type
--- the stay page shows for its path, and the channel connections, which the synchronisation
--- form's runs copy): each write to one of them adds one to its
--- count in the transaction that writes, whoever writes, so that a reader of only such tables
--- reads again when one of their counts moved, not at every commit to the file (a booking).
+-- the stay page shows for its path, the channel connections, which the synchronisation
+-- form's runs copy, and the allotment heads, whose numbers its runs keep to lock them):
+-- each write to one of them adds one to its count in the transaction that writes, whoever
+-- writes, so that a reader of only such tables reads again when one of their counts moved,
+-- not at every commit to the file (a booking).
 -- A count only grows. A table gets a row here with its triggers, never one without them.
 CREATE TABLE IF NOT EXISTS _hq_changes (tab TEXT PRIMARY KEY, n INTEGER NOT NULL DEFAULT 0);
 
@@ -19,6 +20,9 @@ DROP TRIGGER IF EXISTS _hq_changes_reser_hq_del;
 DROP TRIGGER IF EXISTS _hq_changes_internet_ins;
 DROP TRIGGER IF EXISTS _hq_changes_internet_upd;
 DROP TRIGGER IF EXISTS _hq_changes_internet_del;
+DROP TRIGGER IF EXISTS _hq_changes_quota_ins;
+DROP TRIGGER IF EXISTS _hq_changes_quota_upd;
+DROP TRIGGER IF EXISTS _hq_changes_quota_del;
 
 CREATE TRIGGER _hq_changes_room_ins AFTER INSERT ON s_room
 BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_room'; END;
@@ -44,7 +48,13 @@ CREATE TRIGGER _hq_changes_internet_upd AFTER UPDATE ON s_internet
 BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_internet'; END;
 CREATE TRIGGER _hq_changes_internet_del AFTER DELETE ON s_internet
 BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_internet'; END;
+CREATE TRIGGER _hq_changes_quota_ins AFTER INSERT ON s_quota
+BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_quota'; END;
+CREATE TRIGGER _hq_changes_quota_upd AFTER UPDATE ON s_quota
+BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_quota'; END;
+CREATE TRIGGER _hq_changes_quota_del AFTER DELETE ON s_quota
+BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_quota'; END;
 
 -- A table counted from now on may have changed before: its count starts past any earlier one.
-INSERT INTO _hq_changes (tab, n) VALUES ('s_room', 1), ('s_closed', 1), ('s_reser_hq', 1), ('s_internet', 1)
+INSERT INTO _hq_changes (tab, n) VALUES ('s_room', 1), ('s_closed', 1), ('s_reser_hq', 1), ('s_internet', 1), ('s_quota', 1)
     ON CONFLICT (tab) DO UPDATE SET n = n + 1;
