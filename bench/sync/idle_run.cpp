@@ -2,13 +2,15 @@
 // allotment heads per house) whose stand-in downloads and uploads answer empty, against its raw
 // floor (idle_run_floor.cpp): the enabled connections read in the run's order (again only once
 // s_internet's change count moved, as the run keeps its copy), the same
-// record locks (every allotment head of each house, each connection row) taken on the file's
+// record locks (every allotment head of each house, its number read again only once s_quota's
+// change count moved, each connection row) taken on the file's
 // bytes through their gates, and let go. The house walks are stand-ins on both sides (nothing to
 // recalculate in an idle run), so the ratio is the run's own cost: its cursors, configuration
 // lookups, status lines and block bookkeeping, over the table layer's reads and locks.
 // A second row times the run against the same locks and read through the table layer
 // (kept_rows, records_under, lock, seek_fields, unlock_all), each house's heads and each
-// connection's row locked once, as the raw floor does: the run's share over the layer's.
+// connection's row locked once, as the raw floor does, the heads' numbers kept while s_quota's
+// stamp stands, as the run keeps them: the run's share over the layer's.
 // Before the rounds each side's locks are read from the kernel (a description of the file of
 // its own) after each connection, before they are let go and after the run, with the
 // connection read at each: the same answer.
@@ -17,6 +19,8 @@
 // configuration's answers while it stands, so both rows run cold (another desk's commit to
 // hqvar and hqfix before every call, bench_other_desk.h) and warm; the goal holds for cold.
 #include <functional>
+#include <map>
+#include <vector>
 
 #include <QString>
 
@@ -26,6 +30,7 @@
 #include "fixtures/house_fixture.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "engines/sync/channel_table.h"
@@ -80,11 +85,22 @@ void layer_floor(db::session& ses, const std::function<void(const QString&, cons
     db::cursor& c = ses.is_open(s("fc")) ? ses.at(s("fc")) : ses.open(s("s_internet"), s("fc"));
     q.set_order(s("lkey"));
     c.set_order(s("lkey"));
+    // each house's heads by number, kept while s_quota's stamp stands, as the run keeps them
+    static std::map<QString, std::vector<long long>> heads;
+    static unsigned long long heads_stamp = 0;
+    if (const unsigned long long stamp = db::table_stamp(ses, q); stamp != heads_stamp) {
+        heads.clear();
+        heads_stamp = stamp;
+    }
     QString last_house;
     for (const auto& [id, house] : rows) {
-        if (house != last_house)
-            for (const long long recno : q.records_under({xbase::value(house.left(3)), xbase::value(house.mid(3))}))
+        if (house != last_house) {
+            auto kept = heads.find(house);
+            if (kept == heads.end())
+                kept = heads.emplace(house, q.records_under({xbase::value(house.left(3)), xbase::value(house.mid(3))})).first;
+            for (const long long recno : kept->second)
                 q.lock(recno);
+        }
         last_house = house;
         if (c.seek_fields({xbase::value(id)}, db::seek_mode::exact))
             c.lock();

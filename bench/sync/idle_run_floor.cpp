@@ -44,6 +44,7 @@ const long long internet_start = table_start("s_internet");
 idle_floor::idle_floor(const QString& file)
     : db_(file),
       connections_change_(db_.handle(), "s_internet"),
+      heads_change_(db_.handle(), "s_quota"),
       // the `_del` of the layer's indexes named, so that each read is a range of one
       connections_(db_.prepare("SELECT _recno, id, org || firm FROM s_internet WHERE _del = 0 AND is_enabled = 1 "
                                "ORDER BY in_server, in_house, id")),
@@ -67,11 +68,20 @@ void idle_floor::run(const std::function<void(const connection_row&)>& visited, 
             rows_.clear();
             each_row(connections_, [&](sqlite3_stmt* st) { rows_.push_back({integer(st, 0), bytes(st, 1), bytes(st, 2)}); });
         }
+        if (heads_change_.moved())
+            heads_of_.clear();
         houses_.clear();
         for (const connection_row& c : rows_) {
             if (std::find(houses_.begin(), houses_.end(), c.house) == houses_.end()) {
                 houses_.push_back(c.house);
-                each_row(bind_all(heads_, c.house.left(3), c.house.mid(3)), [&](sqlite3_stmt* st) { take(quota_start + integer(st, 0)); });
+                auto kept = heads_of_.find(c.house);
+                if (kept == heads_of_.end()) {
+                    kept = heads_of_.emplace(c.house, std::vector<long long>{}).first;
+                    each_row(bind_all(heads_, c.house.left(3), c.house.mid(3)),
+                             [&](sqlite3_stmt* st) { kept->second.push_back(integer(st, 0)); });
+                }
+                for (const long long recno : kept->second)
+                    take(quota_start + recno);
             }
             take(internet_start + c.recno);
             if (visited)

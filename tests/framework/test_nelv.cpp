@@ -888,10 +888,12 @@ void test_nelv::kept_lookups_stand_a_commit_to_other_tables()
         desk.pool(QStringLiteral("001"), QStringLiteral("001"), {}, house_pool);
     }
     QCOMPARE(pooled(), QStringLiteral("9"));
-    // The store counts its statements on the files: a commit to another table costs the call
-    // the file's version and the counts, the lookups none.
+    // The store counts its statements on the files: a call with nothing committed since asks
+    // the file nothing (its header stands); a commit to another table costs the call the
+    // file's version and the counts, the lookups none.
     if (fx.s->counts().statements > 0)
-        QVERIFY2(other_table <= unmoved + 1, qPrintable(QStringLiteral("%1 after a printer rule, %2 unmoved").arg(other_table).arg(unmoved)));
+        QVERIFY2(unmoved == 0 && other_table <= 2,
+                 qPrintable(QStringLiteral("%1 after a printer rule, %2 unmoved").arg(other_table).arg(unmoved)));
 }
 
 // The rules of a form asked for one field after another, as a new record's defaults are:
@@ -945,12 +947,13 @@ void test_nelv::rules_of_a_form_asked_field_by_field()
     for (const QString& f : fields)
         answers << (stay.readcheck(f) ? xbase::rtrim(stay.c_check().text(QStringLiteral("errorf"))) : QStringLiteral("-"));
     QCOMPARE(answers, expected);
-    // Each call's stamp is the file's version (a row), after another desk's commit with the
-    // change counts of the file's six configuration tables (hqfix/changes.sql).
+    // After another desk's commit a call's stamp is the file's version (a row) with the change
+    // counts of the file's six configuration tables (hqfix/changes.sql); with nothing
+    // committed since, the file's header stands and the call reads no row for its stamp.
     if (fx.s->counts().statements > 0) {
         QCOMPARE(single, 1 + 6 + 2LL);
-        QVERIFY2(second >= 1 + 20, qPrintable(QString::number(second)));
-        QCOMPARE(rest, 1LL);
+        QVERIFY2(second >= 20, qPrintable(QString::number(second)));
+        QCOMPARE(rest, 0LL);
     }
     QCOMPARE(all(), first);
     fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("guest"), {{"errorf", QStringLiteral("G")}});

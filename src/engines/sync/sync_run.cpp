@@ -237,7 +237,8 @@ int sync_run::internet_do_all()
 void sync_run::release_all()
 {
     leave_rows();
-    houses_held_.clear();
+    for (auto& [house, h] : heads_)
+        h.held = false;
     s_.unlock_all();
     hang_up();
 }
@@ -416,18 +417,26 @@ bool sync_run::visit(const row& r, bool skip_first_download, pass_state& p)
     return true;
 }
 
-// Every allotment head of the house locked; sought again at each visit unless the run holds
-// them all since a visit under which s_quota's file stands as it was (no head stored since).
+// Every allotment head of the house locked. Its heads are sought again unless they were read
+// under s_quota's stamp as it stands (its change count where hqvar keeps one, so that a booking
+// elsewhere in the file leaves them; any write of a head moves it): a head stored meanwhile is
+// locked at the house's next visit, in this run or the next.
 bool sync_run::lock_house(const framework::house_key& house)
 {
     db::cursor& q = table(s("s_quota"));
     const unsigned long long stamp = db::table_stamp(s_, q);
-    const auto held = houses_held_.find(house.key());
-    if (held != houses_held_.end() && held->second == stamp)
+    house_heads& h = heads_[house.key()];
+    if (h.stamp == stamp && h.held)
         return true;
-    q.set_order(s("lkey"));
+    if (!h.read || h.stamp != stamp) {
+        q.set_order(s("lkey"));
+        h.recnos = q.records_under({xbase::value(house.org()), xbase::value(house.firm())});
+        h.stamp = stamp;
+        h.read = true;
+    }
+    h.held = false;
     // By number: only a head another desk holds is read, for the message that names it.
-    for (const long long recno : q.records_under({xbase::value(house.org()), xbase::value(house.firm())})) {
+    for (const long long recno : h.recnos) {
         if (q.lock(recno))
             continue;
         q.go_record(recno);
@@ -435,7 +444,7 @@ bool sync_run::lock_house(const framework::house_key& house)
                                 q.text(s("org")).trimmed() + u'/' + q.text(s("firm")).trimmed() + u'/' + q.text(s("reg")).trimmed());
         return false;
     }
-    houses_held_[house.key()] = stamp;
+    h.held = true;
     return true;
 }
 

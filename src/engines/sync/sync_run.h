@@ -214,7 +214,14 @@ private:
     // s_internet is to stand on the current row's record when next asked for (read again:
     // first asked for since its lock was taken)
     std::optional<bool> stand_;
-    std::map<QString, unsigned long long> houses_held_;  // houses whose heads the run holds, s_quota's stamp then
+    // Per house its allotment heads (by number, in key order) as read under s_quota's stamp,
+    // kept between runs while the stamp stands, and whether the run holds them
+    struct house_heads {
+        unsigned long long stamp = 0;
+        std::vector<long long> recnos;
+        bool read = false, held = false;
+    };
+    std::map<QString, house_heads> heads_;
     std::map<QString, QStringList> secrets_;  // per connection id: what never reaches a text, with the copy
     // what a run looks up again and again, kept while the configuration stands: status texts
     // by code (under the state asked at the run's start) and the pseudo-fields by house

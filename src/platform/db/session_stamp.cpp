@@ -33,7 +33,7 @@ std::vector<long long> session::impl::data_stamp(const std::vector<std::string>*
     return v;
 }
 
-long long session::impl::file_version(const attached& a)
+long long session::impl::file_version(attached& a)
 {
     // Inside a read transaction a file's version, once asked, stays: it holds the file.
     const bool held = reading && level == 0;
@@ -45,10 +45,19 @@ long long session::impl::file_version(const attached& a)
         for (const auto& k : versions)
             if (k.first == a.schema)
                 return k.second;
+    // Outside one, asking the version takes the file's lock (a read transaction of its own,
+    // with a look for a journal left behind): asked only when the header moved, which every
+    // commit does. It is read before the version, so a commit between the two asks again.
+    connection::file_header header;
+    const bool probed = !held && level == 0 && conn->read_header(a.schema, header);
+    if (probed && a.header_version >= 0 && header == a.header)
+        return a.header_version;
     statement st(*conn, "PRAGMA " + a.schema + ".data_version");
     const long long v = st.step() ? st.column_int(0) : -1;
     if (held)
         versions.emplace_back(a.schema, v);
+    a.header = header;
+    a.header_version = probed ? v : -1;
     return v;
 }
 

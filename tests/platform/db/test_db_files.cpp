@@ -20,6 +20,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/database_health.h"
 #include "platform/db/database_repair.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/db/integrity_check.h"
 #include "platform/db/internal/layout_revision.h"
@@ -146,6 +147,7 @@ private slots:
     void every_opening_checks_in_background_data();
     void every_opening_checks_in_background();
     void record_lock_survives_removed_files();
+    void data_stamp_sees_every_commit_of_any_connection();
     void waiter_gets_its_turn();
     void work_files_of_ended_sessions_removed();
     void locked_database_named();
@@ -485,6 +487,42 @@ void test_db_files::every_opening_checks_in_background()
     QVERIFY2(e.message().contains(file), qPrintable(e.message()));
     child later({QStringLiteral("join"), fx.dir.path()});
     QCOMPARE(later.line(), QStringLiteral("not first"));
+}
+
+// Outside a transaction a file's stamp asks its version only once its header moved: every
+// commit shows, one of a plain SQLite connection that changes a value in place as well as the
+// layer's; asked again with nothing committed it stands; a file in WAL form, whose commits
+// leave the header, is asked every time.
+void test_db_files::data_stamp_sees_every_commit_of_any_connection()
+{
+    if (test_store::on_server())
+        QSKIP("the files' headers");
+    fixture fx;
+    add_codes(*fx.open(), {"A"});
+    auto s = fx.open();
+    auto other = fx.open();
+    cursor& codes = s->open("t_code");
+    const QString file = fx.inst->database_file(QStringLiteral("hqfix"));
+    unsigned long long stamp = db::data_stamp(*s, codes);
+    QCOMPARE(db::data_stamp(*s, codes), stamp);
+    for (int i = 0; i < 3; ++i) {
+        sql(file, i % 2 ? "UPDATE t_code SET descript = 'b'" : "UPDATE t_code SET descript = 'a'");
+        const unsigned long long after = db::data_stamp(*s, codes);
+        QVERIFY2(after != stamp, qPrintable(QString::number(i)));
+        QCOMPARE(db::data_stamp(*s, codes), after);
+        stamp = after;
+    }
+    add_codes(*other, {"B"});
+    QVERIFY(db::data_stamp(*s, codes) != stamp);
+    stamp = db::data_stamp(*s, codes);
+    sql(file, "PRAGMA journal_mode = WAL");
+    stamp = db::data_stamp(*s, codes);
+    for (const char* text : {"UPDATE t_code SET descript = 'w'", "UPDATE t_code SET descript = 'v'"}) {
+        sql(file, text);
+        const unsigned long long after = db::data_stamp(*s, codes);
+        QVERIFY(after != stamp);
+        stamp = after;
+    }
 }
 
 // The locks are bytes of the database file itself: removing or replacing anything beside

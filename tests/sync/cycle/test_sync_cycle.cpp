@@ -502,6 +502,54 @@ private slots:
         QCOMPARE(held, (QStringList{s("7"), s("8")}));
     }
 
+    // The heads' numbers a run keeps for the next while s_quota stands: what another desk
+    // does to the heads between two runs of one object is seen by the second, a head stored
+    // locked, a head moved to another house left alone; a commit of another table of the file
+    // leaves the heads as they are.
+    void heads_kept_between_runs()
+    {
+        run_setup r;
+        connection(r.f, s("A1|srv1|h1|A|d"));
+        r.f.insert(s("s_quota"), {{s("ident"), fixtures::house_fixture::ident(s("Q1"))}, {s("reg"), s("7")}});
+        db::session other(r.f.installation());
+        other.set_lock_timeout(200);
+        db::cursor& q = other.open(s("s_quota"));
+        QStringList held;
+        r.sc.on_download[s("A1")] = [&](engines::sync::run_context&) {
+            held.clear();
+            for (bool on = q.go_top(); on && !q.eof(); on = q.skip())
+                if (!q.lock())
+                    held << q.text(s("firm")).trimmed() + u'/' + q.text(s("reg")).trimmed();
+            other.unlock_all();
+        };
+        engines::sync::sync_run& run = r.make();
+        QCOMPARE(run.internet_do_all(), 1);
+        QCOMPARE(held, QStringList{s("001/7")});
+        q.append();
+        q.replace(s("org"), s("001"));
+        q.replace(s("firm"), s("001"));
+        q.replace(s("ident"), fixtures::house_fixture::ident(s("Q2")));
+        q.replace(s("reg"), s("8"));
+        q.save();
+        QCOMPARE(run.internet_do_all(), 1);
+        QCOMPARE(held, (QStringList{s("001/7"), s("001/8")}));
+        db::cursor& reser = other.open(s("s_reser"));
+        reser.append();
+        reser.replace(s("org"), s("001"));
+        reser.replace(s("firm"), s("001"));
+        reser.replace(s("ident"), fixtures::house_fixture::ident(s("I1")));
+        reser.save();
+        QCOMPARE(run.internet_do_all(), 1);
+        QCOMPARE(held, (QStringList{s("001/7"), s("001/8")}));
+        QVERIFY(q.go_top());
+        QVERIFY(q.lock());
+        q.replace(s("firm"), s("002"));
+        q.save();
+        other.unlock_all();
+        QCOMPARE(run.internet_do_all(), 1);
+        QCOMPARE(held, QStringList{s("001/8")});
+    }
+
     // The dial-up line: a failed connect ends the run before anything else; a line the run
     // brought up goes down at its end, also when the run ends by an exception, which lets go
     // of every lock as well.

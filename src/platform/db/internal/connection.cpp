@@ -415,6 +415,17 @@ void connection::attach(const std::string& schema, const QByteArray& name, const
     attaching_.clear();
 }
 
+bool connection::read_header(const std::string& schema, file_header& out) const
+{
+    const std::string name = schema.size() > 1 && schema.front() == '"' ? schema.substr(1, schema.size() - 2) : schema;
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(db_, name.c_str(), SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return false;
+    if (f->pMethods->xRead(f, out.data(), int(out.size()), 18) != SQLITE_OK)
+        return false;  // shorter than a header: a file never written
+    return out[0] == 1 && out[1] == 1;  // write and read format 1: rollback journal
+}
+
 QString connection::locked_files_text() const
 {
     QStringList all, held;

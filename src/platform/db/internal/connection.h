@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -168,6 +169,14 @@ public:
     // holds locked, with the time waited, e.g. "hqvar.db (/inst/DATA_VAR) stayed locked
     // by another program for 10 s".
     QString locked_files_text() const;
+
+    // Bytes 18-39 of the header of attached file `schema` (its journal format, change counter,
+    // size and free pages), read through its own file handle without a lock; false where the
+    // file is shorter or not in rollback-journal form (a WAL file's commits leave the header).
+    // Every commit to the file moves the counter, so while these bytes stand no commit has
+    // ended since they were read; a commit under way may show early, never late.
+    using file_header = std::array<unsigned char, 22>;
+    bool read_header(const std::string& schema, file_header& out) const;
 
 private:
     friend class sqlite_prepared;

@@ -528,24 +528,27 @@ bool record_locks::lock(const QString& table, long long recno, int timeout_ms, c
     lock_space& s = *held_->space;
     const long long off = key.first;
     const QString& lower = key.second;
+    // First the gate: whoever holds it is next. Then the record, keeping the gate, so that
+    // a holder who lets go and takes the record again has to wait behind us. The first try
+    // waits for nothing: the wait's clock starts when it failed.
+    const turn first = first_try(s, this, off, lower, recno);
+    if (first == turn::granted) {
+        held_->keys.insert(std::move(key));
+        return true;
+    }
     QElapsedTimer t;
     t.start();
-    // First the gate: whoever holds it is next. Then the record, keeping the gate, so that
-    // a holder who lets go and takes the record again has to wait behind us.
-    const turn first = first_try(s, this, off, lower, recno);
     if (first == turn::gate_busy &&
         !db::retry(t, timeout_ms, between, [&] { return acquire(s, this, gate(off), lower, recno); }))
         return false;
-    bool granted = first == turn::granted;
-    if (!granted) {
-        try {
-            granted = db::retry(t, timeout_ms, between, [&] { return acquire(s, this, off, lower, recno); });
-        } catch (...) {
-            release(s, this, gate(off));
-            throw;
-        }
+    bool granted = false;
+    try {
+        granted = db::retry(t, timeout_ms, between, [&] { return acquire(s, this, off, lower, recno); });
+    } catch (...) {
         release(s, this, gate(off));
+        throw;
     }
+    release(s, this, gate(off));
     if (granted)
         held_->keys.insert(std::move(key));
     return granted;

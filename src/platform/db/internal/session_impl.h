@@ -47,6 +47,11 @@ struct session::impl {
         std::string schema;          // quoted attach name or schema
         std::unique_ptr<lock_holder> locks;
         std::optional<file_identity> id;  // the file attached (not on the server)
+        // The file's header as read before the last data version asked outside a read
+        // transaction, and that version: while the header stands, so does the version
+        // (file_version).
+        connection::file_header header{};
+        long long header_version = -1;
     };
     std::vector<std::unique_ptr<attached>> dbs;
     long long attachments = 0;  // changes of dbs (a file attached or detached, all let go)
@@ -268,7 +273,9 @@ struct session::impl {
     // The counts' sum over `tables`; with `as_asked`, the counts as the last read left them
     // (the caller asked the file a moment ago for another of its tables, nothing written since).
     long long change_count(const std::string& schema, const std::vector<std::string>& tables, bool as_asked = false);
-    long long file_version(const attached& a);  // PRAGMA data_version, once a read transaction
+    // PRAGMA data_version: once a read transaction; outside one only when the file's header
+    // moved since the version was last asked.
+    long long file_version(attached& a);
     // The schemas of the attached files that a translated statement names.
     std::vector<std::string> schemas_in(const std::string& sql) const;
 
