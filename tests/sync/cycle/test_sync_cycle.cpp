@@ -171,6 +171,17 @@ std::deque<int> ints(const QString& text)
     return out;
 }
 
+// An allotment head of house 001/001 stored at another desk.
+void store_head(db::cursor& q, const QString& ident, const QString& reg)
+{
+    q.append();
+    q.replace(s("org"), s("001"));
+    q.replace(s("firm"), s("001"));
+    q.replace(s("ident"), fixtures::house_fixture::ident(ident));
+    q.replace(s("reg"), reg);
+    q.save();
+}
+
 }  // namespace
 
 class test_sync_cycle : public QObject {
@@ -485,12 +496,7 @@ private slots:
         other.set_lock_timeout(200);
         db::cursor& q = other.open(s("s_quota"));
         r.sc.on_download[s("A1")] = [&](engines::sync::run_context&) {
-            q.append();
-            q.replace(s("org"), s("001"));
-            q.replace(s("firm"), s("001"));
-            q.replace(s("ident"), fixtures::house_fixture::ident(s("Q2")));
-            q.replace(s("reg"), s("8"));
-            q.save();
+            store_head(q, s("Q2"), s("8"));
         };
         QStringList held;
         r.sc.on_download[s("A2")] = [&](engines::sync::run_context&) {
@@ -525,12 +531,7 @@ private slots:
         engines::sync::sync_run& run = r.make();
         QCOMPARE(run.internet_do_all(), 1);
         QCOMPARE(held, QStringList{s("001/7")});
-        q.append();
-        q.replace(s("org"), s("001"));
-        q.replace(s("firm"), s("001"));
-        q.replace(s("ident"), fixtures::house_fixture::ident(s("Q2")));
-        q.replace(s("reg"), s("8"));
-        q.save();
+        store_head(q, s("Q2"), s("8"));
         QCOMPARE(run.internet_do_all(), 1);
         QCOMPARE(held, (QStringList{s("001/7"), s("001/8")}));
         db::cursor& reser = other.open(s("s_reser"));
