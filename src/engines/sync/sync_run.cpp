@@ -172,6 +172,9 @@ int sync_run::internet_do_all()
         return 0;  // a second start while the run goes
     running_ = true;
     ++runs_;
+    // The configuration's lookups are checked against their files once a run: another desk's
+    // change counts from the next run, this desk's own writes at once.
+    const nelv::call lookups(config_);
     if (o_.ui)
         o_.ui->buttons_enabled(false);
     display_fields_init();
