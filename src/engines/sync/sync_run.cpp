@@ -319,6 +319,10 @@ bool sync_run::go_row(std::size_t i)
     if (on && from < rows_.size() && rows_[from].recno == at && rows_[from].place + 1 == rows_[i].place &&
         w_internet_->skip() && w_internet_->recno() == rows_[i].recno)
         return true;
+    // the copy's first row (a pass begins): from the top, whose read holds the next rows too,
+    // where one row by its number would leave the pass's steps to read from there
+    if (rows_[i].place == 0 && w_internet_->go_top() && w_internet_->recno() == rows_[i].recno)
+        return true;
     return w_internet_->go_record(rows_[i].recno);
 }
 
