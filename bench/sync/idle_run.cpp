@@ -10,7 +10,8 @@
 // A second row times the run against the same locks and read through the table layer
 // (kept_rows, records_under, lock, seek_fields, unlock_all), each house's heads and each
 // connection's row locked once, as the raw floor does, the heads' numbers kept while s_quota's
-// stamp stands, as the run keeps them: the run's share over the layer's.
+// stamp stands and the connections' while s_internet's does, as the run keeps them: the run's
+// share over the layer's.
 // Before the rounds each side's locks are read from the kernel (a description of the file of
 // its own) after each connection, before they are let go and after the run, with the
 // connection read at each: the same answer.
@@ -92,6 +93,13 @@ void layer_floor(db::session& ses, const std::function<void(const QString&, cons
         heads.clear();
         heads_stamp = stamp;
     }
+    // each connection's record number, kept while s_internet's stamp stands, as the run keeps it
+    static std::map<QString, long long> stored;
+    static unsigned long long stored_stamp = 0;
+    if (const unsigned long long stamp = db::table_stamp(ses, c); stamp != stored_stamp) {
+        stored.clear();
+        stored_stamp = stamp;
+    }
     QString last_house;
     for (const auto& [id, house] : rows) {
         if (house != last_house) {
@@ -102,8 +110,11 @@ void layer_floor(db::session& ses, const std::function<void(const QString&, cons
                 q.lock(recno);
         }
         last_house = house;
-        if (c.seek_fields({xbase::value(id)}, db::seek_mode::exact))
-            c.lock();
+        auto at = stored.find(id);
+        if (at == stored.end())
+            at = stored.emplace(id, c.seek_fields({xbase::value(id)}, db::seek_mode::exact) ? c.recno() : 0).first;
+        if (at->second > 0)
+            c.lock(at->second);
         if (visited)
             visited(id, house);
     }

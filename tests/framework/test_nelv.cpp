@@ -947,11 +947,12 @@ void test_nelv::rules_of_a_form_asked_field_by_field()
     for (const QString& f : fields)
         answers << (stay.readcheck(f) ? xbase::rtrim(stay.c_check().text(QStringLiteral("errorf"))) : QStringLiteral("-"));
     QCOMPARE(answers, expected);
-    // After another desk's commit a call's stamp is the file's version (a row) with the change
-    // counts of the file's six configuration tables (hqfix/changes.sql); with nothing
-    // committed since, the file's header stands and the call reads no row for its stamp.
+    // After another desk's commit a call's stamp is the change counts of the file's six
+    // configuration tables (hqfix/changes.sql), read at once as the file's header moved (not
+    // its version first); with nothing committed since, the header stands and the call reads
+    // no row for its stamp.
     if (fx.s->counts().statements > 0) {
-        QCOMPARE(single, 1 + 6 + 2LL);
+        QCOMPARE(single, 6 + 2LL);
         QVERIFY2(second >= 20, qPrintable(QString::number(second)));
         QCOMPARE(rest, 0LL);
     }

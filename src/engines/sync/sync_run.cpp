@@ -172,6 +172,9 @@ int sync_run::internet_do_all()
         return 0;  // a second start while the run goes
     running_ = true;
     ++runs_;
+    // The configuration's lookups are checked against their files once a run: another desk's
+    // change counts from the next run, this desk's own writes at once.
+    const nelv::call lookups(config_);
     if (o_.ui)
         o_.ui->buttons_enabled(false);
     display_fields_init();
@@ -315,6 +318,10 @@ bool sync_run::go_row(std::size_t i)
     // the row after the one the cursor stands on: one step
     if (on && from < rows_.size() && rows_[from].recno == at && rows_[from].place + 1 == rows_[i].place &&
         w_internet_->skip() && w_internet_->recno() == rows_[i].recno)
+        return true;
+    // the copy's first row (a pass begins): from the top, whose read holds the next rows too,
+    // where one row by its number would leave the pass's steps to read from there
+    if (rows_[i].place == 0 && w_internet_->go_top() && w_internet_->recno() == rows_[i].recno)
         return true;
     return w_internet_->go_record(rows_[i].recno);
 }
@@ -533,22 +540,29 @@ int sync_run::internet_one_download()
 int sync_run::upload_sequence(bool first)
 {
     db::cursor& w = *w_internet_;
-    const auto has = [&w](const char* path) { return !w.text(QString::fromLatin1(path)).trimmed().isEmpty(); };
-    const bool own = w.text(s("in_stype")).trimmed() == u"A";
+    // a path is set when its field holds anything but blanks
+    const auto has = [&w](const QString& path) {
+        const QString t = w.text(path);
+        return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return !c.isSpace(); });
+    };
+    static const QString in_stype = s("in_stype"), in_path_ex = s("in_path_ex"), in_path_un = s("in_path_un");
+    const bool own = w.text(in_stype).trimmed() == u"A";
     const int failed = std::numeric_limits<int>::min();
     struct upload {
-        const char* path;
-        const char* name;
+        QString path;
+        QString name;
         bool only_first;
     };
-    static const upload uploads[] = {
-        {"in_path_pr", "internet_one_upload_prices", true}, {"in_path_ac", "internet_one_upload_extras", false},
-        {"in_path_mr", "internet_one_upload_mr", false},    {"in_path_hk", "internet_one_upload_hk", false},
-        {"in_path_wr", "internet_one_upload_wr", false},    {"in_path_dn", "internet_one_upload_dn", false}};
+    static const upload uploads[] = {{s("in_path_pr"), s("internet_one_upload_prices"), true},
+                                     {s("in_path_ac"), s("internet_one_upload_extras"), false},
+                                     {s("in_path_mr"), s("internet_one_upload_mr"), false},
+                                     {s("in_path_hk"), s("internet_one_upload_hk"), false},
+                                     {s("in_path_wr"), s("internet_one_upload_wr"), false},
+                                     {s("in_path_dn"), s("internet_one_upload_dn"), false}};
     for (const upload& u : uploads) {
-        if (!has(u.path) || !own || (u.only_first && !first))
+        if (!own || (u.only_first && !first) || !has(u.path))
             continue;
-        if (channel_table::call(s(u.name), *this) < 0)
+        if (channel_table::call(u.name, *this) < 0)
             return failed;
         if (o_.ui)
             o_.ui->idle();
@@ -558,9 +572,9 @@ int sync_run::upload_sequence(bool first)
     const QString key = framework::house_key(corg_, cfirm_).key();
     if (map_no_upload_.contains(key))
         warnings_add(house_warning(true, house_set::shown(key)));
-    else if (has("in_path_ex"))
+    else if (has(in_path_ex))
         allotments = channel_table::call(s("internet_one_upload"), *this);
-    if (has("in_path_ex") && has("in_path_un") && own)
+    if (own && has(in_path_ex) && has(in_path_un))
         channel_table::call(s("internet_one_upload_units"), *this);
     return allotments < 0 ? failed : allotments;
 }

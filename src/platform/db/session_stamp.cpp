@@ -160,16 +160,22 @@ long long session::impl::change_count(const std::string& schema, const std::vect
     if (as_asked && c.read_once)
         return sum_of(c, schema, tables);
     // On the files the counts cannot have moved while the file's version and this session's
-    // own writes and rollbacks stand: they are read again only then. The server's are read
-    // at every call, a round trip as its snapshot would be, but inside a read transaction:
-    // its snapshot holds them (a write of the session ends it first).
+    // own writes and rollbacks stand: they are read again only then. Outside a read
+    // transaction the file's header stands for its version: read before the counts, so that
+    // a commit between the two reads them again, and a header that moved reads the counts
+    // alone, without asking the version first. The server's are read at every call, a round
+    // trip as its snapshot would be, but inside a read transaction: its snapshot holds them
+    // (a write of the session ends it first).
     bool fresh = true;
     const auto w = writes.find(schema);
     if (!pg) {
         const auto a = std::find_if(dbs.begin(), dbs.end(), [&](const auto& d) { return d->schema == schema; });
-        const std::array<long long, 4> seen{file_version(**a), w == writes.end() ? 0 : w->second, rollbacks, swaps};
-        fresh = !c.read_once || seen != c.seen;
+        connection::file_header header{};
+        const bool probed = !reading && level == 0 && conn->read_header(schema, header);
+        const std::array<long long, 4> seen{probed ? -2 : file_version(**a), w == writes.end() ? 0 : w->second, rollbacks, swaps};
+        fresh = !c.read_once || seen != c.seen || (probed && header != c.header);
         c.seen = seen;
+        c.header = header;
     } else if (reading && level == 0) {
         const std::array<long long, 4> seen{static_cast<long long>(reads), w == writes.end() ? 0 : w->second, rollbacks, swaps};
         fresh = !c.read_once || seen != c.seen;

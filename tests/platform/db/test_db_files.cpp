@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -149,6 +153,7 @@ private slots:
     void record_lock_survives_removed_files();
     void data_stamp_sees_every_commit_of_any_connection();
     void waiter_gets_its_turn();
+    void holders_records_in_any_order();
     void work_files_of_ended_sessions_removed();
     void locked_database_named();
     void file_held_by_another_connection_named_data();
@@ -577,6 +582,66 @@ void test_db_files::waiter_gets_its_turn()
     }
     QCOMPARE(got, 10);
     QVERIFY(greedy.p.state() == QProcess::Running);  // and it kept taking the lock meanwhile
+}
+
+// A holder's records taken in any order, over tables whose lock bytes meet, let go one by
+// one and in lists: another holder gets exactly what was let go, and the kernel holds exactly
+// what is still held (seen through a description of the file's own).
+void test_db_files::holders_records_in_any_order()
+{
+    if (test_store::on_server())
+        QSKIP("the files' lock bytes: the server keeps its own locks");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("locks.db"));
+    record_locks a(file), b(file);
+    // t16564 and t59600 share their bytes (their names' hashes meet); t_code is apart.
+    const QString meet1 = QStringLiteral("t16564"), meet2 = QStringLiteral("T59600"), apart = QStringLiteral("t_code");
+    QCOMPARE(record_locks::offset(meet1, 7), record_locks::offset(meet2, 7));
+    const std::vector<std::pair<QString, long long>> taken{{apart, 9}, {meet1, 8}, {apart, 3}, {meet2, 7}, {meet1, 7},
+                                                           {apart, 5}, {meet1, 1}, {apart, 4}, {meet1, 2}};
+    for (const auto& [t, r] : taken)
+        QVERIFY(a.try_lock(t, r));
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    // Whether the kernel holds the byte for another description: a lock test from this one.
+    const auto kernel_holds = [fd](const QString& t, long long r) {
+        struct flock fl{};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = record_locks::offset(t, r);
+        fl.l_len = 1;
+        return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    };
+    const auto check = [&](const std::vector<std::pair<QString, long long>>& held, const char* when) {
+        for (const auto& [t, r] : taken) {
+            const bool h = std::find(held.begin(), held.end(), std::make_pair(t, r)) != held.end();
+            const bool byte = std::any_of(held.begin(), held.end(), [&, &t = t, r = r](const auto& k) {
+                return record_locks::offset(k.first, k.second) == record_locks::offset(t, r);
+            });
+            const QByteArray what = QByteArray(when) + ": " + t.toUtf8() + ' ' + QByteArray::number(r);
+            QVERIFY2(a.holds(t, r) == h, what.constData());
+            QVERIFY2(kernel_holds(t, r) == byte, what.constData());
+            QVERIFY2(!byte || !b.try_lock(t, r), what.constData());
+        }
+    };
+    check(taken, "all taken");
+    // One of the two records on a shared byte: the byte stays for the other.
+    a.unlock(meet1, 7);
+    check({{apart, 9}, {meet1, 8}, {apart, 3}, {meet2, 7}, {apart, 5}, {meet1, 1}, {apart, 4}, {meet1, 2}}, "one of a shared byte");
+    // A list out of order, with a record not held and one twice.
+    a.unlock(apart, {5, 9, 6, 3, 5});
+    a.unlock(meet1, {2, 7, 1});
+    check({{meet1, 8}, {meet2, 7}, {apart, 4}}, "lists");
+    QVERIFY(b.try_lock(apart, 5));
+    QVERIFY(b.try_lock(meet1, 1));
+    b.unlock_all();
+    // Taken again in between the held ones, then all let go.
+    QVERIFY(a.try_lock(apart, 5));
+    QVERIFY(a.try_lock(meet1, 1));
+    check({{meet1, 8}, {meet2, 7}, {apart, 4}, {apart, 5}, {meet1, 1}}, "taken again");
+    a.unlock_all();
+    check({}, "all let go");
+    ::close(fd);
 }
 
 void test_db_files::work_files_of_ended_sessions_removed()

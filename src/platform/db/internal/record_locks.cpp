@@ -26,6 +26,66 @@ namespace db {
 
 namespace {
 
+// Bytes with the object holding each, by byte: a vector kept in order, as locks mostly come in
+// ascending record numbers (appended, no allocation a lock; a release of a run one pass).
+class byte_owners {
+public:
+    using entry = std::pair<long long, const void*>;
+    using iterator = std::vector<entry>::iterator;
+
+    iterator lower_bound(long long off)
+    {
+        if (v_.empty() || v_.back().first < off)
+            return v_.end();
+        return std::lower_bound(v_.begin(), v_.end(), off, [](const entry& e, long long o) { return e.first < o; });
+    }
+    iterator find(long long off)
+    {
+        auto it = lower_bound(off);
+        return it != v_.end() && it->first == off ? it : v_.end();
+    }
+    iterator begin() { return v_.begin(); }
+    iterator end() { return v_.end(); }
+    bool contains(long long off) { return find(off) != v_.end(); }
+    // `off` must not be held yet.
+    void emplace(long long off, const void* owner)
+    {
+        if (v_.empty() || v_.back().first < off)
+            v_.emplace_back(off, owner);
+        else
+            v_.emplace(lower_bound(off), off, owner);
+    }
+    void erase(iterator it) { v_.erase(it); }
+    // Takes out the bytes of `offs` (ascending) that `owner` holds, in one pass; `gone(off)`
+    // for each, in ascending order.
+    template <class F>
+    void erase_held(const std::vector<long long>& offs, const void* owner, F&& gone)
+    {
+        if (offs.empty())
+            return;
+        auto out = lower_bound(offs.front());
+        auto in = out;
+        std::size_t k = 0;
+        for (; in != v_.end() && k < offs.size(); ++in) {
+            while (k < offs.size() && offs[k] < in->first)
+                ++k;
+            if (k < offs.size() && offs[k] == in->first && in->second == owner) {
+                gone(in->first);
+                ++k;
+                continue;
+            }
+            if (out != in)
+                *out = *in;
+            ++out;
+        }
+        if (out != in)
+            v_.erase(std::move(in, v_.end(), out), v_.end());
+    }
+
+private:
+    std::vector<entry> v_;
+};
+
 // The bytes of one database file this process holds, with the object holding each. The
 // description is opened once per file and process and never closed: closing any
 // descriptor of a file drops every POSIX lock the process has on it, and those are
@@ -33,7 +93,7 @@ namespace {
 // here rather than in the kernel.
 struct lock_space {
     int fd = -1;
-    std::map<long long, const void*> owners;
+    byte_owners owners;
     int objects = 0;      // record_locks objects over the file
     bool first = false;   // no other process used the file when this one joined
     // Whole tables (by lower-case name): the holders using each, and the kernel's lock on
@@ -192,17 +252,13 @@ void release_all(lock_space& s, const void* owner, const std::vector<long long>&
         if (from >= 0)
             set_range(s.fd, F_UNLCK, from, to - from);
     };
-    for (long long off : offs) {
-        auto it = s.owners.find(off);
-        if (it == s.owners.end() || it->second != owner)
-            continue;
-        s.owners.erase(it);
+    s.owners.erase_held(offs, owner, [&](long long off) {
         if (off != to) {
             flush();
             from = off;
         }
         to = off + 1;
-    }
+    });
     flush();
 }
 
@@ -214,7 +270,7 @@ turn first_try(lock_space& s, const void* owner, long long off, const QString& l
 {
     const long long g_off = off | gate_bit;
     std::lock_guard<std::mutex> g(spaces_guard());
-    if (s.owners.count(g_off))
+    if (s.owners.contains(g_off))
         return turn::gate_busy;  // a holder of this process waits for the record
     if (set_lock(s.fd, F_WRLCK, g_off) != 0) {
         if (errno == EAGAIN || errno == EACCES)
@@ -260,28 +316,64 @@ bool retry(const QElapsedTimer& t, int deadline_ms, const std::function<bool(int
 
 struct record_locks::held {
     lock_space* space = nullptr;
-    // (byte, lower-case table): by byte first, so a look-up compares names only for the
-    // same byte (two tables whose hashes meet)
-    std::set<std::pair<long long, QString>> keys;
-    // the table last asked for, as given and in lower case, and its first byte: a caller
+    // A held record: its byte and its lower-case table (an index into `names`). By byte
+    // first, so a look-up compares tables only for the same byte (two tables whose hashes
+    // meet); kept in order in a vector, as records mostly come in ascending numbers.
+    struct key_t {
+        long long byte;
+        int name;
+        auto operator<=>(const key_t&) const = default;
+    };
+    std::vector<key_t> keys;
+    std::vector<QString> names;  // the lower-case tables this holder has asked for
+    // the table last asked for, as given, its name's index and its first byte: a caller
     // locks runs of one table's records
-    QString last_table, last_lower;
+    QString last_table;
+    int last_name = -1;
     long long last_start = 0;
 
-    std::pair<long long, QString> key(const QString& table, long long recno)
+    key_t key(const QString& table, long long recno)
     {
-        if (last_lower.isEmpty() || table != last_table) {
+        if (last_name < 0 || table != last_table) {
+            const QString lower = table.toLower();
+            auto n = std::find(names.begin(), names.end(), lower);
+            if (n == names.end())
+                n = names.insert(n, lower);
             last_table = table;
-            last_lower = table.toLower();
-            last_start = record_locks::offset(last_lower, 0);
+            last_name = int(n - names.begin());
+            last_start = record_locks::offset(lower, 0);
         }
-        return {last_start | static_cast<long long>(uint32_t(recno)), last_lower};
+        return {last_start | static_cast<long long>(uint32_t(recno)), last_name};
     }
-    // Whether another key of this holder has the byte of `k` (two tables whose hashes meet).
-    bool byte_kept(const std::pair<long long, QString>& k) const
+    const QString& lower(const key_t& k) const { return names[std::size_t(k.name)]; }
+    std::vector<key_t>::const_iterator find(const key_t& k) const
     {
-        auto it = keys.lower_bound({k.first, QString()});
-        return it != keys.end() && it->first == k.first;
+        if (keys.empty() || keys.back() < k)
+            return keys.end();
+        auto it = std::lower_bound(keys.begin(), keys.end(), k);
+        return it != keys.end() && *it == k ? it : keys.end();
+    }
+    bool has(const key_t& k) const { return find(k) != keys.end(); }
+    void insert(const key_t& k)
+    {
+        if (keys.empty() || keys.back() < k)
+            keys.push_back(k);
+        else if (auto it = std::lower_bound(keys.begin(), keys.end(), k); it == keys.end() || *it != k)
+            keys.insert(it, k);
+    }
+    bool erase(const key_t& k)
+    {
+        auto it = find(k);
+        if (it == keys.end())
+            return false;
+        keys.erase(it);
+        return true;
+    }
+    // Whether another key of this holder has the byte `b` (two tables whose hashes meet).
+    bool byte_kept(long long b) const
+    {
+        auto it = std::lower_bound(keys.begin(), keys.end(), key_t{b, -1});
+        return it != keys.end() && it->byte == b;
     }
     std::map<QString, int> shared, exclusive, alone;  // this holder's uses of tables
     std::set<QString> table_locks;
@@ -507,35 +599,35 @@ bool record_locks::used_by_another_process(const QString& database_file)
 
 bool record_locks::try_lock(const QString& table, long long recno)
 {
-    auto key = held_->key(table, recno);
-    if (held_->keys.count(key))
+    const held::key_t key = held_->key(table, recno);
+    if (held_->has(key))
         return true;
     lock_space& s = *held_->space;
-    const turn t = first_try(s, this, key.first, key.second, recno);
+    const turn t = first_try(s, this, key.byte, held_->lower(key), recno);
     if (t == turn::gate_kept)
-        release(s, this, gate(key.first));
+        release(s, this, gate(key.byte));
     if (t != turn::granted)
         return false;
-    held_->keys.insert(std::move(key));
+    held_->insert(key);
     return true;
 }
 
 bool record_locks::lock(const QString& table, long long recno, int timeout_ms, const std::function<bool(int)>& between)
 {
-    auto key = held_->key(table, recno);
-    if (held_->keys.count(key))
+    const held::key_t key = held_->key(table, recno);
+    if (held_->has(key))
         return true;
     lock_space& s = *held_->space;
-    const long long off = key.first;
-    const QString& lower = key.second;
+    const long long off = key.byte;
     // First the gate: whoever holds it is next. Then the record, keeping the gate, so that
     // a holder who lets go and takes the record again has to wait behind us. The first try
     // waits for nothing: the wait's clock starts when it failed.
-    const turn first = first_try(s, this, off, lower, recno);
+    const turn first = first_try(s, this, off, held_->lower(key), recno);
     if (first == turn::granted) {
-        held_->keys.insert(std::move(key));
+        held_->insert(key);
         return true;
     }
+    const QString lower = held_->lower(key);
     QElapsedTimer t;
     t.start();
     if (first == turn::gate_busy &&
@@ -550,28 +642,47 @@ bool record_locks::lock(const QString& table, long long recno, int timeout_ms, c
     }
     release(s, this, gate(off));
     if (granted)
-        held_->keys.insert(std::move(key));
+        held_->insert(key);
     return granted;
 }
 
 void record_locks::unlock(const QString& table, long long recno)
 {
-    auto key = held_->key(table, recno);
-    if (!held_->keys.erase(key) || held_->byte_kept(key))
+    const held::key_t key = held_->key(table, recno);
+    if (!held_->erase(key) || held_->byte_kept(key.byte))
         return;
-    release(*held_->space, this, key.first);
+    release(*held_->space, this, key.byte);
 }
 
 void record_locks::unlock(const QString& table, const std::vector<long long>& recnos)
 {
+    if (recnos.empty())
+        return;
+    // The keys of `recnos` taken out in one pass over the holder's (both in order), then the
+    // bytes no other key of the holder has (two tables whose hashes meet) let go.
+    std::vector<held::key_t> gone;
+    gone.reserve(recnos.size());
+    for (long long recno : recnos)
+        gone.push_back(held_->key(table, recno));
+    if (!std::is_sorted(gone.begin(), gone.end()))
+        std::sort(gone.begin(), gone.end());
+    auto& keys = held_->keys;
     std::vector<long long> offs;
-    offs.reserve(recnos.size());
-    for (long long recno : recnos) {
-        auto key = held_->key(table, recno);
-        if (held_->keys.erase(key) && !held_->byte_kept(key))
-            offs.push_back(key.first);
+    offs.reserve(gone.size());
+    auto out = std::lower_bound(keys.begin(), keys.end(), gone.front());
+    auto in = out;
+    for (auto g = gone.begin(); in != keys.end() && g != gone.end(); ++in) {
+        while (g != gone.end() && *g < *in)
+            ++g;
+        if (g != gone.end() && *g == *in) {
+            offs.push_back(in->byte);
+            continue;
+        }
+        *out++ = *in;
     }
-    std::sort(offs.begin(), offs.end());
+    keys.erase(std::move(in, keys.end(), out), keys.end());
+    if (held_->names.size() > 1)
+        std::erase_if(offs, [&](long long b) { return held_->byte_kept(b); });
     release_all(*held_->space, this, offs);
 }
 
@@ -580,15 +691,15 @@ void record_locks::unlock_all()
     std::vector<long long> offs;
     offs.reserve(held_->keys.size());
     for (const auto& k : held_->keys)
-        if (offs.empty() || offs.back() != k.first)
-            offs.push_back(k.first);  // ascending: the keys go by byte
+        if (offs.empty() || offs.back() != k.byte)
+            offs.push_back(k.byte);  // ascending: the keys go by byte
     held_->keys.clear();
     release_all(*held_->space, this, offs);
 }
 
 bool record_locks::holds(const QString& table, long long recno) const
 {
-    return held_->keys.count(held_->key(table, recno)) != 0;
+    return held_->has(held_->key(table, recno));
 }
 
 store_locks::~store_locks()

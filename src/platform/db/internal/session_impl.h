@@ -264,6 +264,9 @@ struct session::impl {
         std::set<std::string, std::less<>> tables;
         std::string read;                 // the statement that reads the counts
         std::array<long long, 4> seen{-1, -1, -1, -1};
+        // the file's header as it was read before the counts (on the files, outside a read
+        // transaction): while it stands, no commit ended since
+        connection::file_header header{};
         bool read_once = false;
         std::map<std::string, long long, std::less<>> n;
     };
