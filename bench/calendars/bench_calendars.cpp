@@ -272,8 +272,13 @@ int main(int argc, char** argv)
     };
     {
         const long long one = statements([&] { page_fill(1); }), all = statements([&] { page_fill(houses); });
-        std::printf("free beds statements per fill: one house %lld, all houses %lld (the floor: 4 a house, and the room groups once)\n", one,
-                    all);
+        other_commit();
+        const long long one_cold = statements([&] { page_fill(1); });
+        other_commit();
+        const long long all_cold = statements([&] { page_fill(houses); });
+        std::printf("free beds statements per fill: one house %lld, all houses %lld; cold %lld, %lld (the floor: 4 a house, and the room "
+                    "groups once)\n",
+                    one, all, one_cold, all_cold);
     }
 
     // --- prices --------------------------------------------------------------------------

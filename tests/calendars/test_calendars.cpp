@@ -36,6 +36,8 @@
 #include "inventory/server_common.h"
 #include "plan/a_calendar.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
+#include "platform/db/internal/cursor_impl.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -284,6 +286,54 @@ private slots:
         desk2.execute(s("UPDATE c_code SET control = ? WHERE field = ? AND code = ?"), {QString(), s("rtype"), s("1")});
         desk2.execute(s("UPDATE c_code_d SET descript = ? WHERE field = ? AND code = ?"), {s("Dormitory"), s("rtype"), s("1")});
         QCOMPARE(fill(), s("Dormitory|2,2"));
+    }
+
+    // The house row's seek is kept between the page's fills while s_firm's change count
+    // stands: another desk's commit to another table of the house's file reads no house row
+    // again, another desk's change of the house row is read at the next fill. The figures'
+    // texts are shared between fills: a bed-counted type and a room-counted one of the same
+    // figure keep their own texts.
+    void free_beds_house_row_by_its_count()
+    {
+        house_fixture h;
+        h.house();
+        h.code(s("rtype"), s("1"), s("        B 04"), s("Dorm"));
+        h.code(s("rtype"), s("2"), {}, s("Double"));
+        h.room(s("D1"), 4, 1);
+        h.room(s("D2"), 4, 1);
+        for (const char* r : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8"})
+            h.room(s(r), 1, 2);
+        h.open_cursors();
+        db::cursor& firm = h.session().at(s("s_firm"));
+        QString shown;
+        const auto house_reads = [&] {
+            const unsigned long long before = db::detail::access::of(firm).row_reads;
+            calendar_days d(h.session(), &h.config(), today, 2, {});
+            const std::vector<engines::calendars::calendar_row> rows = d.free_beds(h.key(), s("House"));
+            shown.clear();
+            for (const auto& r : rows)
+                shown += day_cells(r, 2) + u'|';
+            return (long long)(db::detail::access::of(firm).row_reads - before);
+        };
+        const QString figures = s("16,16|8 / 2,8 / 2|8,8|");
+        house_reads();
+        QCOMPARE(shown, figures);
+        house_reads();
+        QCOMPARE(house_reads(), 0LL);
+        QCOMPARE(shown, figures);
+        const unsigned long long file_stamp = db::data_stamp(h.session(), firm);
+        h.raw_sql(s("hqvar"), s("CREATE TABLE IF NOT EXISTS hqvar.t_other_desk (n INTEGER); INSERT INTO hqvar.t_other_desk (n) VALUES (1)"));
+        QVERIFY(db::data_stamp(h.session(), firm) != file_stamp);
+        QCOMPARE(house_reads(), 0LL);
+        QCOMPARE(shown, figures);
+        db::session desk2(h.installation());
+        desk2.execute(s("UPDATE s_firm SET descript = ? WHERE org = ? AND firm = ?"), {s("Renamed"), h.org(), h.firm()});
+        QVERIFY(house_reads() > 0);
+        QCOMPARE(firm.text(s("descript")).trimmed(), s("Renamed"));
+        // the field asked here widens the cursor's reads: the next fill reads the row once more
+        house_reads();
+        QCOMPARE(house_reads(), 0LL);
+        QCOMPARE(shown, figures);
     }
 
     // Mode "A": the user's own house first, then the others in key order, never "***";

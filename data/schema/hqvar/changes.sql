@@ -3,7 +3,8 @@
 -- the stay page shows for its path, the channel connections, which the synchronisation
 -- form's runs copy, the allotment heads, whose numbers its runs keep to lock them, and the
 -- articles, whose rows the invoice's runs and splits seek in every call and keep between
--- calls): each write to one of them adds one to its count in the transaction that writes,
+-- calls, and the houses, whose row the free-bed page and the counts seek for every house):
+-- each write to one of them adds one to its count in the transaction that writes,
 -- whoever writes, so that a reader of only such tables reads again when one of their counts
 -- moved, not at every commit to the file (a booking).
 -- A count only grows. A table gets a row here with its triggers, never one without them.
@@ -27,6 +28,9 @@ DROP TRIGGER IF EXISTS _hq_changes_article_del;
 DROP TRIGGER IF EXISTS _hq_changes_quota_ins;
 DROP TRIGGER IF EXISTS _hq_changes_quota_upd;
 DROP TRIGGER IF EXISTS _hq_changes_quota_del;
+DROP TRIGGER IF EXISTS _hq_changes_firm_ins;
+DROP TRIGGER IF EXISTS _hq_changes_firm_upd;
+DROP TRIGGER IF EXISTS _hq_changes_firm_del;
 
 CREATE TRIGGER _hq_changes_room_ins AFTER INSERT ON s_room
 BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_room'; END;
@@ -64,8 +68,14 @@ CREATE TRIGGER _hq_changes_quota_upd AFTER UPDATE ON s_quota
 BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_quota'; END;
 CREATE TRIGGER _hq_changes_quota_del AFTER DELETE ON s_quota
 BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_quota'; END;
+CREATE TRIGGER _hq_changes_firm_ins AFTER INSERT ON s_firm
+BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_firm'; END;
+CREATE TRIGGER _hq_changes_firm_upd AFTER UPDATE ON s_firm
+BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_firm'; END;
+CREATE TRIGGER _hq_changes_firm_del AFTER DELETE ON s_firm
+BEGIN UPDATE _hq_changes SET n = n + 1 WHERE tab = 's_firm'; END;
 
 -- A table counted from now on may have changed before: its count starts past any earlier one.
 INSERT INTO _hq_changes (tab, n) VALUES ('s_room', 1), ('s_closed', 1), ('s_reser_hq', 1), ('s_internet', 1),
-    ('s_article', 1), ('s_quota', 1)
+    ('s_article', 1), ('s_quota', 1), ('s_firm', 1)
     ON CONFLICT (tab) DO UPDATE SET n = n + 1;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 #include "data/schema_loader.h"
 #include "engines/availability/f_freebeds.h"
@@ -114,6 +115,75 @@ private:
     unsigned long long state_;
     kept* k_ = nullptr;
     bool asked_ = false;
+};
+
+// The figure a room type's free units show: a whole figure n stays n (n - 0.499 rounds back
+// to it, 0 included), as most are.
+long long free_figure(const xbase::decimal& free)
+{
+    return free.scale() == 0 ? free.to_int() : (free - xbase::decimal::from_raw(499, 3)).round(0).to_int();
+}
+
+// A figure's text, "v" or with `beds_per_room` above 0 "v / rooms" (rooms rounded towards
+// minus infinity), made in place.
+QString figure_text(long long v, int beds_per_room)
+{
+    char16_t buf[48];
+    char16_t* end = buf + sizeof buf / sizeof buf[0];
+    char16_t* p = end;
+    const auto put = [&p](long long n) {
+        unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+        do {
+            *--p = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (n < 0)
+            *--p = u'-';
+    };
+    if (beds_per_room > 0) {
+        long long rooms = v / beds_per_room;
+        if (v % beds_per_room != 0 && v < 0)
+            --rooms;
+        put(rooms);
+        for (const char16_t c : {u' ', u'/', u' '})
+            *--p = c;
+    }
+    put(v);
+    return QString(reinterpret_cast<const QChar*>(p), qsizetype(end - p));
+}
+
+// The figures' texts a fill has made, kept with the session's connection: a page's fill
+// shows a text for each type and night, most of them figures an earlier house or fill showed,
+// and the kept text is shared where each had been made and dropped. A figure's text never
+// changes: the table is only emptied when it grows past its bound.
+class figure_texts {
+public:
+    explicit figure_texts(db::session& s)
+    {
+        std::shared_ptr<void>& slot = db::connection_kept(s, "calendar figure texts");
+        if (!slot)
+            slot = std::make_shared<kept>();
+        k_ = static_cast<kept*>(slot.get());
+    }
+    QString of(long long v, int beds_per_room)
+    {
+        constexpr long long far = 1LL << 40;
+        if (v <= -far || v >= far || beds_per_room < 0 || beds_per_room > 0xFFFF)
+            return figure_text(v, beds_per_room);
+        const unsigned long long key = (static_cast<unsigned long long>(v) << 16) | static_cast<unsigned long long>(beds_per_room);
+        if (const auto it = k_->texts.find(key); it != k_->texts.end())
+            return it->second;
+        if (k_->texts.size() >= most)
+            k_->texts.clear();
+        return k_->texts.emplace(key, figure_text(v, beds_per_room)).first->second;
+    }
+
+private:
+    static constexpr size_t most = 8192;
+    struct kept {
+        std::unordered_map<unsigned long long, QString> texts;
+    };
+    kept* k_ = nullptr;
 };
 
 }  // namespace
@@ -280,34 +350,7 @@ std::vector<calendar_days::block_day> calendar_days::blocks(const framework::hou
     return out;
 }
 
-QString calendar_days::free_text(const xbase::decimal& free, int beds_per_room)
-{
-    // a whole figure n stays n (n - 0.499 rounds back to it, 0 included), as most are
-    const long long v = free.scale() == 0 ? free.to_int() : (free - xbase::decimal::from_raw(499, 3)).round(0).to_int();
-    // the text made in place: a page's fill makes one for each type and night
-    char16_t buf[48];
-    char16_t* end = buf + sizeof buf / sizeof buf[0];
-    char16_t* p = end;
-    const auto put = [&p](long long n) {
-        unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-        do {
-            *--p = char16_t(u'0' + u % 10);
-            u /= 10;
-        } while (u);
-        if (n < 0)
-            *--p = u'-';
-    };
-    if (beds_per_room > 0) {
-        long long rooms = v / beds_per_room;
-        if (v % beds_per_room != 0 && v < 0)
-            --rooms;
-        put(rooms);
-        for (const char16_t c : {u' ', u'/', u' '})
-            *--p = c;
-    }
-    put(v);
-    return QString(reinterpret_cast<const QChar*>(p), qsizetype(end - p));
-}
+QString calendar_days::free_text(const xbase::decimal& free, int beds_per_room) { return figure_text(free_figure(free), beds_per_room); }
 
 std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& here, const QString& descript)
 {
@@ -338,8 +381,9 @@ std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& h
     rows.reserve(size_t(types) + 1);
     fb.i_types_after = nights_ == 0 ? 0 : types > 8 ? 15 : 8;
     fb.calculate();
+    figure_texts figures(s_);
     for (int k = 0; k < nights_ && k < int(fb.o_free_array.size()); ++k)
-        house.day[size_t(k)] = whole(f_freebeds::figure(fb.o_free_array[size_t(k)]));
+        house.day[size_t(k)] = figures.of(f_freebeds::figure(fb.o_free_array[size_t(k)]).round(0).to_int(), 0);
     // the rows are moved into the answer, not copied with their 31 day texts
     rows.push_back(std::move(house));
     if (nights_ == 0)
@@ -363,7 +407,7 @@ std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& h
         const int per_room = control.mid(10, 2).trimmed().toInt();
         const int beds = control.mid(8, 1) == u"B" && control.mid(9, 1).trimmed().isEmpty() && per_room > 1 ? per_room : 0;
         for (int k = 0; k < nights_ && k < fb.o_rtypefree.rows(); ++k)
-            r.day[size_t(k)] = free_text(fb.o_rtypefree.at(k, t - 1), beds);
+            r.day[size_t(k)] = figures.of(free_figure(fb.o_rtypefree.at(k, t - 1)), beds);
         rows.push_back(std::move(r));
     }
     return rows;

@@ -45,6 +45,7 @@ void session::impl::open_stored(cursor& c, const installation& inst, const QStri
     ci.database = def.database();
     ci.schema = a.schema;
     ci.sqlname = connection::quote(def.name());
+    ci.counted_as.clear();
     ci.qualified = a.schema + "." + ci.sqlname;
     if (conn)
         used_tables.emplace(ci.schema, ci.sqlname);
@@ -423,6 +424,7 @@ cursor& session::impl::create_work(const QString& alias0, const table_def& layou
     ci.database = QStringLiteral("temp");
     ci.schema = work_schema();
     ci.sqlname = connection::quote(sqlname);
+    ci.counted_as.clear();
     ci.qualified = ci.schema + "." + ci.sqlname;
     ci.layout = layout;
     ci.work = true;

@@ -282,29 +282,34 @@ unsigned long long data_stamp(session& s, const cursor& of)
 }
 
 namespace {
-// The table of `of` as tables_in names it: schema + '.' + the table in lower case.
-std::string counted_name(const cursor& of)
+// The table of `of` as tables_in names it: schema + '.' + the table in lower case; made once
+// a cursor, with its schema beside it (both as one-element lists, as the counts take them).
+const std::vector<std::string>& counted_name(const cursor& of)
 {
-    const auto& c = detail::access::of(of);
-    const std::string& q = c.sqlname;
-    const std::string name = q.size() > 1 && q.front() == '"' ? q.substr(1, q.size() - 2) : q;
-    return c.schema + '.' + QString::fromStdString(name).toLower().toStdString();
+    auto& c = detail::access::of(of);
+    if (c.counted_as.empty() || c.counted_schema.empty() || c.counted_schema.front() != c.schema) {
+        const std::string& q = c.sqlname;
+        const std::string name = q.size() > 1 && q.front() == '"' ? q.substr(1, q.size() - 2) : q;
+        c.counted_schema = {c.schema};
+        c.counted_as = {c.schema + '.' + QString::fromStdString(name).toLower().toStdString()};
+    }
+    return c.counted_as;
 }
 }  // namespace
 
 unsigned long long table_stamp(session& s, const cursor& of, bool file_asked)
 {
     session::impl& d = detail::access::of(s);
-    const std::string& schema = detail::access::of(of).schema;
-    const std::vector<std::string> schemas{schema}, tables{counted_name(of)};
-    if (!d.counts_all(schema, tables))
+    const std::vector<std::string>& tables = counted_name(of);
+    const std::vector<std::string>& schemas = detail::access::of(of).counted_schema;
+    if (!d.counts_all(schemas.front(), tables))
         return data_stamp(s, of);
     return stamp_of(d.kept_stamp(schemas, false, tables, file_asked));
 }
 
 bool table_counted(session& s, const cursor& of)
 {
-    return detail::access::of(s).counts_all(detail::access::of(of).schema, {counted_name(of)});
+    return detail::access::of(s).counts_all(detail::access::of(of).schema, counted_name(of));
 }
 
 bool same_file(const cursor& a, const cursor& b)

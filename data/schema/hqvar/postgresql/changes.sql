@@ -17,6 +17,7 @@ DROP TRIGGER IF EXISTS _hq_changes_count ON hqvar.s_reser_hq;
 DROP TRIGGER IF EXISTS _hq_changes_count ON hqvar.s_internet;
 DROP TRIGGER IF EXISTS _hq_changes_count ON hqvar.s_article;
 DROP TRIGGER IF EXISTS _hq_changes_count ON hqvar.s_quota;
+DROP TRIGGER IF EXISTS _hq_changes_count ON hqvar.s_firm;
 CREATE TRIGGER _hq_changes_count AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON hqvar.s_room
     FOR EACH STATEMENT EXECUTE FUNCTION hqvar._hq_changes_count();
 CREATE TRIGGER _hq_changes_count AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON hqvar.s_closed
@@ -29,8 +30,10 @@ CREATE TRIGGER _hq_changes_count AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON
     FOR EACH STATEMENT EXECUTE FUNCTION hqvar._hq_changes_count();
 CREATE TRIGGER _hq_changes_count AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON hqvar.s_quota
     FOR EACH STATEMENT EXECUTE FUNCTION hqvar._hq_changes_count();
+CREATE TRIGGER _hq_changes_count AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON hqvar.s_firm
+    FOR EACH STATEMENT EXECUTE FUNCTION hqvar._hq_changes_count();
 
 -- A table counted from now on may have changed before: its count starts past any earlier one.
 INSERT INTO hqvar._hq_changes (tab, n) VALUES ('s_room', 1), ('s_closed', 1), ('s_reser_hq', 1), ('s_internet', 1),
-    ('s_article', 1), ('s_quota', 1)
+    ('s_article', 1), ('s_quota', 1), ('s_firm', 1)
     ON CONFLICT (tab) DO UPDATE SET n = hqvar._hq_changes.n + 1;

@@ -126,6 +126,10 @@ struct cursor::impl {
     std::string schema;          // quoted attach name
     std::string sqlname;         // quoted table name in its schema
     std::string qualified;       // schema.sqlname
+    // The file and the table as the files' change counts name them ({schema}, {"schema.table"}
+    // in lower case), made at the first ask of its stamp (session_stamp.cpp): a kept seek asks
+    // it at each read transaction, the configuration's lookups at each call.
+    std::vector<std::string> counted_schema, counted_as;
     std::shared_ptr<table_layout> layout;
     lock_holder* locks = nullptr;   // nullptr for work and query cursors
     bool in_use = false;            // holds a shared use of its table (lock_holder::use_table)
