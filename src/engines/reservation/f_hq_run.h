@@ -165,12 +165,26 @@ struct f_hq::invoice_run {
         long long reservation = 0, path = 0;
         bool collective = false;  // jauto "C": the positions carry no day
         xbase::date reservation_arrival, path_arrival;
+        int path_position = 0;  // the path's number, which its positions carry
     } stay;
     // Those of the rows `reser` and `path` stand on (read when they are other rows than
     // the last ones); nullptr when either stands on none, for the caller to read them itself.
     const stay_facts* stay_of(const db::cursor& reser, const db::cursor& path);
     std::map<QString, QString> guest_types;  // stored guests' codes, by guest house + guest
-    std::map<QString, std::optional<QString>> codes;  // control texts by list + code
+    std::map<std::pair<QString, QString>, std::optional<QString>> codes;  // control texts by list and code
+    // The fields of s_article that every position reads, found by name once a run.
+    struct article_fields {
+        explicit article_fields(const db::cursor& articles);
+        int article, org, firm, article_sp, overnights, st_incl, length, inp_pr, inp_prt, inp_de, newcode, incl_add;
+        int width;  // the article's
+    };
+    std::optional<article_fields> article_f;
+    const article_fields& fields_of(const db::cursor& a)
+    {
+        if (!article_f)
+            article_f.emplace(a);
+        return *article_f;
+    }
     std::map<QString, QString> balance;    // balancing flag by article
     // Special-price rows by owner + house + article, in date order.
     std::map<QString, std::vector<engines::prices::guest_prices::price_row>> guest_rows;
