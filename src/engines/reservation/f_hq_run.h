@@ -148,6 +148,7 @@ struct f_hq::invoice_run {
     // Price records of the reservation in article order, read once per run.
     std::optional<std::vector<f_hq_price_record>> records;
     std::map<QString, bool> package_adds;  // incl_add of package articles
+    std::map<QString, bool> packages;      // whether an article code names a package (st_incl set)
     // What admitted() found of a reservation and a path (0 when asked without one) by their
     // record numbers: whether neither names a package, and whether one of their packages
     // admits every article.

@@ -59,13 +59,23 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     if (reser.text(QStringLiteral("st_invoice")) == u"S" || blank(package) || xbase::rtrim(package) == u"*SPLIT")
         return;
+    // whether the code names a package article, asked once a run (every path asks of the
+    // reservation's package, and the run writes no article)
+    const QString code = articles.padded(QStringLiteral("article"), package);
+    auto known = run_ ? run_->packages.find(code) : decltype(run_->packages)::iterator{};
     bool is_package = false;
-    s_.read_rows(QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND st_incl <> ' '"),
-                 {reser.text(QStringLiteral("org")), reser.text(QStringLiteral("firm")), articles.padded(QStringLiteral("article"), package)},
-                 [&](const std::vector<xbase::value>&) {
-                     is_package = true;
-                     return false;
-                 });
+    if (run_ && known != run_->packages.end()) {
+        is_package = known->second;
+    } else {
+        s_.read_rows(QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND st_incl <> ' '"),
+                     {reser.text(QStringLiteral("org")), reser.text(QStringLiteral("firm")), code},
+                     [&](const std::vector<xbase::value>&) {
+                         is_package = true;
+                         return false;
+                     });
+        if (run_)
+            run_->packages.emplace(code, is_package);
+    }
     if (!is_package)
         return;
     const decimal persons = p.number(QStringLiteral("number"));
