@@ -155,6 +155,21 @@ const f_hq::invoice_run::stay_facts* f_hq::invoice_run::stay_of(const db::cursor
     return &stay;
 }
 
+bool f_hq::invoice_run::path_holds_rows(db::cursor& c, const std::vector<xbase::value>& reservation, long long position)
+{
+    auto it = path_rows.find(&c);
+    if (it == path_rows.end()) {
+        std::vector<long long> positions;
+        const int f = c.index_of(QStringLiteral("position"));
+        c.scan_key(reservation, [&](db::cursor& row) {
+            positions.push_back(row.number(f).to_int());
+            return true;
+        });
+        it = path_rows.emplace(&c, std::move(positions)).first;
+    }
+    return std::find(it->second.begin(), it->second.end(), position) != it->second.end();
+}
+
 f_hq::invoice_run::article_fields::article_fields(const db::cursor& a)
     : article(a.index_of(QStringLiteral("article"))),
       org(a.index_of(QStringLiteral("org"))),

@@ -149,6 +149,12 @@ struct f_hq::invoice_run {
     std::optional<std::vector<f_hq_price_record>> records;
     std::map<QString, bool> package_adds;  // incl_add of package articles
     std::map<QString, bool> packages;      // whether an article code names a package (st_incl set)
+    // The path numbers that hold rows of a table the generators walk path by path (room
+    // bookings, attraction events), by the cursor: one walk a run over the reservation's rows
+    // (`reservation`: the leading fields of the cursor's order, whose rows carry the path's
+    // number in `position`) in place of one a path. The run adds and drops none of them.
+    std::map<const db::cursor*, std::vector<long long>> path_rows;
+    bool path_holds_rows(db::cursor& c, const std::vector<xbase::value>& reservation, long long position);
     // What admitted() found of a reservation and a path (0 when asked without one) by their
     // record numbers: whether neither names a package, and whether one of their packages
     // admits every article.

@@ -262,6 +262,15 @@ void f_hq::invoiceroom()
 
     const long long here = hq.on_row() ? hq.recno() : 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
+    // A path without room bookings walks none: the cursor is put back, or left at the end as
+    // an empty walk leaves it.
+    if (run_ && !run_->path_holds_rows(hq, engines::reservation::reservation_fields(reser), p.number(QStringLiteral("position")).to_int())
+        && (here != 0 || hq.eof())) {
+        keep.restore();
+        if (here != 0)
+            hq.go_record(here);
+        return;
+    }
     hq.scan_key(engines::reservation::path_fields(p), [&](db::cursor&) {
         const QString room = hq.text(QStringLiteral("room"));
         if (!rooms.seek_fields({house.org(), house.firm(), room}, db::seek_mode::exact))
