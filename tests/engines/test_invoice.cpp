@@ -181,6 +181,7 @@ private slots:
     void package_positions();
     void room_positions_data();
     void room_positions();
+    void rooms_and_events_of_some_paths();
     void house_and_tourist_tax_data();
     void house_and_tourist_tax();
     void price_record_positions_data();
@@ -441,6 +442,48 @@ void test_invoice::room_positions()
         QVERIFY(d.c("s_journal").locate(s("article = 'RART'")));
         QCOMPARE(num(d.c("s_journal").get(s("overnights")).number()), s("2"));
     }
+}
+
+// The run walks the room bookings and the attraction events once over the reservation:
+// each path bills its own, a path without any bills none, and a booking typed in the edit
+// and not saved yet counts as a stored one.
+void test_invoice::rooms_and_events_of_some_paths()
+{
+    framework::g().inst.g_roomjourna = s("Y");
+    desk d;
+    house_setup(d);
+    d.h.article(s("RART"), {{s("vat"), s("19")}, {s("overnights"), dec("1")}});
+    d.h.article(s("BOAT"), {{s("vat"), s("19")}});
+    for (const char* r : {"101", "102"}) {
+        d.h.room(s(r), 2, 1);
+        update(d, s("s_room"), d.h.org() + d.h.firm() + xbase::padr(s(r), 9), {{s("article"), s("RART")}});
+    }
+    d.h.insert(s("s_attract"), {{s("attract"), s("BOAT")}, {s("article"), s("BOAT")}, {s("paygrp"), dec("0")}});
+    reserve(d, 2, 2, {}, {{s("count"), dec("3")}});
+    d.h.path(R1, 2, arrival1, 2, 2, {{s("count"), dec("2")}});
+    d.h.path(R1, 3, arrival1, 2, 2, {{s("count"), dec("3")}});
+    d.h.booking(R1, 2, s("101"), {{s("beds"), dec("2")}, {s("rtypeused"), s("*")}});
+    d.h.insert(s("s_attrevent"), {{s("type"), s("R")}, {s("ident"), house_fixture::ident(R1)}, {s("position"), dec("2")},
+                                  {s("attrpos"), dec("1")}, {s("attract"), s("BOAT")}, {s("regdate"), arrival1.add_days(1)},
+                                  {s("numberat"), dec("3")}});
+    open(d);
+    db::cursor& hq = d.c("s_reser_hq");
+    hq.append();
+    for (const auto& [field, value] : fixtures::row{{s("org"), d.h.org()}, {s("firm"), d.h.firm()}, {s("ident"), house_fixture::ident(R1)},
+                                                    {s("position"), dec("3")}, {s("room"), s("102")}, {s("beds"), dec("2")},
+                                                    {s("rtypeused"), s("*")}})
+        hq.replace(field, value);
+    QVERIFY2(d.hq->invoice(), qPrintable(d.hq->last_error()));
+    QStringList lines;
+    db::cursor& j = d.c("s_journal");
+    if (j.seek(d.key(R1)))
+        for (; !j.eof() && j.get(s("ident")).text() == house_fixture::ident(R1); j.skip())
+            lines << QStringLiteral("%1:%2:%3:%4:%5")
+                         .arg(num(j.get(s("position")).number()), QString::number(j.get(s("jben_date")).as_date().day()),
+                              xbase::rtrim(j.get(s("article")).text()), num(j.get(s("jquantity")).number()),
+                              j.get(s("room")).text().trimmed());
+    lines.sort();
+    QCOMPARE(lines.join(u','), s("2:10:RART:1:101,2:11:BOAT:3:,2:11:RART:1:101,3:10:RART:1:102,3:11:RART:1:102"));
 }
 
 void test_invoice::house_and_tourist_tax_data()

@@ -150,8 +150,41 @@ const f_hq::invoice_run::stay_facts* f_hq::invoice_run::stay_of(const db::cursor
         stay.collective = reser.text(QStringLiteral("jauto")) == u"C";
         stay.reservation_arrival = reser.day(QStringLiteral("arrival"));
         stay.path_arrival = path.day(QStringLiteral("arrival"));
+        stay.path_position = int(path.number(QStringLiteral("position")).to_int());
     }
     return &stay;
+}
+
+bool f_hq::invoice_run::path_holds_rows(db::cursor& c, const std::vector<xbase::value>& reservation, long long position)
+{
+    auto it = path_rows.find(&c);
+    if (it == path_rows.end()) {
+        std::vector<long long> positions;
+        const int f = c.index_of(QStringLiteral("position"));
+        c.scan_key(reservation, [&](db::cursor& row) {
+            positions.push_back(row.number(f).to_int());
+            return true;
+        });
+        it = path_rows.emplace(&c, std::move(positions)).first;
+    }
+    return std::find(it->second.begin(), it->second.end(), position) != it->second.end();
+}
+
+f_hq::invoice_run::article_fields::article_fields(const db::cursor& a)
+    : article(a.index_of(QStringLiteral("article"))),
+      org(a.index_of(QStringLiteral("org"))),
+      firm(a.index_of(QStringLiteral("firm"))),
+      article_sp(a.index_of(QStringLiteral("article_sp"))),
+      overnights(a.index_of(QStringLiteral("overnights"))),
+      st_incl(a.index_of(QStringLiteral("st_incl"))),
+      length(a.index_of(QStringLiteral("length"))),
+      inp_pr(a.index_of(QStringLiteral("inp_pr"))),
+      inp_prt(a.index_of(QStringLiteral("inp_prt"))),
+      inp_de(a.index_of(QStringLiteral("inp_de"))),
+      newcode(a.index_of(QStringLiteral("newcode"))),
+      incl_add(a.index_of(QStringLiteral("incl_add"))),
+      width(a.def().field(article).width)
+{
 }
 
 const QString& f_hq::invoice_run::shared_text(const char16_t* text, qsizetype size)
@@ -196,9 +229,13 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
     if (!run_)
         return;
     int position = 0;
-    if (!state().inst.g_invposoff.startsWith(u'Y') && in_pass_ && !in_firmtax_ && ctx_->form_is("s_reser"))
-        position = int(ctx_->s_reser_p().number(QStringLiteral("position")).to_int());
+    if (!state().inst.g_invposoff.startsWith(u'Y') && in_pass_ && !in_firmtax_ && ctx_->form_is("s_reser")) {
+        db::cursor& p = ctx_->s_reser_p();
+        const invoice_run::stay_facts* stay = run_->stay_of(ctx_->s_reser(), p);
+        position = stay ? stay->path_position : int(p.number(QStringLiteral("position")).to_int());
+    }
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    const invoice_run::article_fields& af = run_->fields_of(articles);
     bool added = false;
     f_hq_wanted& w = run_->at(day, article, room, position, added);
     if (added) {
@@ -206,21 +243,21 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
         if (w.room.startsWith(u'#')) {
             if (db::cursor* pr = ctx_->find(QStringLiteral("s_reser_pr")); pr && pr->on_row()) {
                 // the one price rule of article rows: the row's own price, else the list price
-                const engines::prices::article_entry_flags flags{articles.text(QStringLiteral("inp_pr")), articles.text(QStringLiteral("inp_prt")),
-                                                         articles.text(QStringLiteral("inp_de"))};
+                const engines::prices::article_entry_flags flags{articles.text(af.inp_pr), articles.text(af.inp_prt),
+                                                                 articles.text(af.inp_de)};
                 if (engines::prices::reser_article_price::row_price_counts(flags, pr->text(QStringLiteral("billit")),
                                                                    pr->number(QStringLiteral("pricea")))) {
                     w.pricea2 = pr->number(QStringLiteral("pricea"));
                     w.pricec = pr->text(QStringLiteral("pricec"));
                 }
-                if (articles.text(QStringLiteral("inp_de")) == u"Y")
+                if (articles.text(af.inp_de) == u"Y")
                     w.info = pr->text(QStringLiteral("info"));
             }
         }
     }
     w.jquantity += quantity;
     w.arrivals += arrivals;
-    if (!blank(discount) && !blank(articles.text(QStringLiteral("newcode"))))
+    if (!blank(discount) && !blank(articles.text(af.newcode)))
         w.discount = discount;
 }
 
@@ -231,7 +268,11 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
-    const QString article = articles.padded(QStringLiteral("article"), article_in);
+    // the fields every position reads, by the indexes the run found (without a run, found here)
+    std::optional<invoice_run::article_fields> own;
+    const invoice_run::article_fields& af = run_ ? run_->fields_of(articles) : own.emplace(articles);
+    // the generators pass the article as the cursor holds it, in its width already
+    const QString article = article_in.size() == af.width ? article_in : xbase::padr(article_in, af.width);
     const long long entry = articles.on_row() ? articles.recno() : 0;
     decimal remaining = quantity;
     decimal discounted;
@@ -242,9 +283,9 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     else if (persons != no_persons)
         per_unit = persons;
     else
-        per_unit = articles.number(QStringLiteral("overnights"));
-    if (articles.text(QStringLiteral("st_incl")) == u"Y") {
-        const decimal length = articles.number(QStringLiteral("length"));
+        per_unit = articles.number(af.overnights);
+    if (articles.text_equals(af.st_incl, u"Y")) {
+        const decimal length = articles.number(af.length);
         per_unit = length.is_zero() ? decimal(1) : (per_unit / length).round(0);
     }
 
@@ -271,7 +312,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     decimal remaining_arrivals = arrivals;
 
     bool rules = std::any_of(std::begin(children), std::end(children), [](const decimal& c) { return c > decimal(); });
-    if (rules && articles.text(QStringLiteral("article")) != article) {
+    if (rules && !articles.text_equals(af.article, article)) {
         // the given article's own child rules, when it exists
         if (!articles.seek_fields({house.get(QStringLiteral("org")), house.get(QStringLiteral("firm")), article}, db::seek_mode::exact))
             rules = false;

@@ -88,8 +88,7 @@ std::optional<QString> f_hq::control_of(const QString& list, const QString& code
 {
     if (!run_)
         return engines::availability::fb_config(nelv1_).control(list, code);
-    // the list's name ends at a character no name holds
-    const QString key = list + QChar(u'\0') + code;
+    std::pair<QString, QString> key{list, code};
     auto it = run_->codes.find(key);
     if (it == run_->codes.end())
         it = run_->codes.emplace(key, engines::availability::fb_config(nelv1_).control(list, code)).first;

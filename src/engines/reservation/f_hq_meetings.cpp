@@ -130,6 +130,12 @@ void f_hq::invoiceattract()
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     const xbase::value org = reser.get(QStringLiteral("org")), firm = reser.get(QStringLiteral("firm"));
     in_key_order walk(ev), attraction_walk(*attractions);
+    // A path without events walks none (the cursor left at the end, as an empty walk leaves it).
+    if (run_
+        && !run_->path_holds_rows(ev, {org, firm, QStringLiteral("R"), reser.get(QStringLiteral("ident"))},
+                                  p.number(QStringLiteral("position")).to_int())
+        && ev.eof())
+        return;
     // the path's events: type R, the reservation and the path's position
     ev.scan_key({org, firm, QStringLiteral("R"), reser.get(QStringLiteral("ident")),
                  p.get(QStringLiteral("position"))},

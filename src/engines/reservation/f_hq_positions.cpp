@@ -78,6 +78,8 @@ void f_hq::invoicertype2(const decimal& count, const QString& rtype)
     const date arrival = p.day(QStringLiteral("arrival"));
     const decimal persons = p.number(QStringLiteral("number"));
     const long long n = nights.to_int();
+    db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    const int f_article = articles.index_of(QStringLiteral("article"));
     for (long long i = 0; i < n; ++i) {
         const date d = arrival.add_days(i);
         if (channel_night(p, d))
@@ -87,7 +89,7 @@ void f_hq::invoicertype2(const decimal& count, const QString& rtype)
             children[g] = counted ? night_children_[size_t(i)][size_t(g)] : decimal();
         article_chain(start, QStringLiteral("R"), d, persons, count, [&] {
             if (admitted(true))
-                invoiceposition((ctx_->at(QStringLiteral("s_article"))).text(QStringLiteral("article")), d, count);
+                invoiceposition(articles.text(f_article), d, count);
         });
         if (counted)
             for (int g = 0; g < 9; ++g)
@@ -115,12 +117,16 @@ void f_hq::invoiceboard()
     };
     const bool every_row = state().inst.g_boardtypea.startsWith(u'Y');
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+    const int f_article = articles.index_of(QStringLiteral("article"));
+    // the board row's fields, found once a call
+    const int f_regdate = bo.index_of(QStringLiteral("regdate")), f_position = bo.index_of(QStringLiteral("position")),
+              f_boardtype = bo.index_of(QStringLiteral("boardtype")), f_quantity = bo.index_of(QStringLiteral("quantity"));
     reset();
     bool first = true;
     date previous;
     db::order_guard keep(&bo, QStringLiteral("lkey"));
     bo.scan_key(engines::reservation::path_fields(p), [&](db::cursor&) {
-        const date day = bo.day(QStringLiteral("regdate"));
+        const date day = bo.get(f_regdate).day();
         if (day != previous) {
             reset();
             first = true;
@@ -128,7 +134,7 @@ void f_hq::invoiceboard()
         }
         decimal aside[9];
         std::copy(std::begin(children), std::end(children), std::begin(aside));
-        if (bo.text(QStringLiteral("position")) == u"0006" || every_row) {
+        if (bo.text(f_position) == u"0006" || every_row) {
             invoiceboardtype(first);
             first = false;
         }
@@ -137,7 +143,7 @@ void f_hq::invoiceboard()
             std::copy(std::begin(aside), std::end(aside), std::begin(children));
         if (channel_night(p, day))
             return true;
-        const auto control = control_of(QStringLiteral("boardtype"), bo.text(QStringLiteral("boardtype")));
+        const auto control = control_of(QStringLiteral("boardtype"), bo.text(f_boardtype));
         if (!control)
             return true;
         const engines::prices::boardtype_control board(*control);
@@ -145,12 +151,12 @@ void f_hq::invoiceboard()
         if (blank(start))
             return true;
         const date billed = day.add_days(board.billing_shift_days());
-        const decimal quantity = bo.number(QStringLiteral("quantity"));
+        const decimal quantity = bo.number(f_quantity);
         article_chain(
             start, QStringLiteral("B"), billed, quantity, decimal(),
             [&] {
                 if (admitted(true))
-                    invoiceposition(articles.text(QStringLiteral("article")), billed, quantity);
+                    invoiceposition(articles.text(f_article), billed, quantity);
             },
             reset);
         return true;

@@ -148,6 +148,13 @@ struct f_hq::invoice_run {
     // Price records of the reservation in article order, read once per run.
     std::optional<std::vector<f_hq_price_record>> records;
     std::map<QString, bool> package_adds;  // incl_add of package articles
+    std::map<QString, bool> packages;      // whether an article code names a package (st_incl set)
+    // The path numbers that hold rows of a table the generators walk path by path (room
+    // bookings, attraction events), by the cursor: one walk a run over the reservation's rows
+    // (`reservation`: the leading fields of the cursor's order, whose rows carry the path's
+    // number in `position`) in place of one a path. The run adds and drops none of them.
+    std::map<const db::cursor*, std::vector<long long>> path_rows;
+    bool path_holds_rows(db::cursor& c, const std::vector<xbase::value>& reservation, long long position);
     // What admitted() found of a reservation and a path (0 when asked without one) by their
     // record numbers: whether neither names a package, and whether one of their packages
     // admits every article.
@@ -165,12 +172,26 @@ struct f_hq::invoice_run {
         long long reservation = 0, path = 0;
         bool collective = false;  // jauto "C": the positions carry no day
         xbase::date reservation_arrival, path_arrival;
+        int path_position = 0;  // the path's number, which its positions carry
     } stay;
     // Those of the rows `reser` and `path` stand on (read when they are other rows than
     // the last ones); nullptr when either stands on none, for the caller to read them itself.
     const stay_facts* stay_of(const db::cursor& reser, const db::cursor& path);
     std::map<QString, QString> guest_types;  // stored guests' codes, by guest house + guest
-    std::map<QString, std::optional<QString>> codes;  // control texts by list + code
+    std::map<std::pair<QString, QString>, std::optional<QString>> codes;  // control texts by list and code
+    // The fields of s_article that every position reads, found by name once a run.
+    struct article_fields {
+        explicit article_fields(const db::cursor& articles);
+        int article, org, firm, article_sp, overnights, st_incl, length, inp_pr, inp_prt, inp_de, newcode, incl_add;
+        int width;  // the article's
+    };
+    std::optional<article_fields> article_f;
+    const article_fields& fields_of(const db::cursor& a)
+    {
+        if (!article_f)
+            article_f.emplace(a);
+        return *article_f;
+    }
     std::map<QString, QString> balance;    // balancing flag by article
     // Special-price rows by owner + house + article, in date order.
     std::map<QString, std::vector<engines::prices::guest_prices::price_row>> guest_rows;

@@ -59,19 +59,32 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     if (reser.text(QStringLiteral("st_invoice")) == u"S" || blank(package) || xbase::rtrim(package) == u"*SPLIT")
         return;
+    // whether the code names a package article, asked once a run (every path asks of the
+    // reservation's package, and the run writes no article)
+    const QString code = articles.padded(QStringLiteral("article"), package);
+    auto known = run_ ? run_->packages.find(code) : decltype(run_->packages)::iterator{};
     bool is_package = false;
-    s_.read_rows(QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND st_incl <> ' '"),
-                 {reser.text(QStringLiteral("org")), reser.text(QStringLiteral("firm")), articles.padded(QStringLiteral("article"), package)},
-                 [&](const std::vector<xbase::value>&) {
-                     is_package = true;
-                     return false;
-                 });
+    if (run_ && known != run_->packages.end()) {
+        is_package = known->second;
+    } else {
+        s_.read_rows(QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND st_incl <> ' '"),
+                     {reser.text(QStringLiteral("org")), reser.text(QStringLiteral("firm")), code},
+                     [&](const std::vector<xbase::value>&) {
+                         is_package = true;
+                         return false;
+                     });
+        if (run_)
+            run_->packages.emplace(code, is_package);
+    }
     if (!is_package)
         return;
     const decimal persons = p.number(QStringLiteral("number"));
+    // every position starts from the path's children (read once: the run changes no path)
+    std::array<decimal, 9> path_children;
+    for (int g = 0; g < 9; ++g)
+        path_children[size_t(g)] = p.number(engines::reservation::children_fields()[g + 1]);
     auto position = [&](const QString& article, const date& d, const decimal& q) {
-        for (int g = 0; g < 9; ++g)
-            children[g] = p.number(engines::reservation::children_fields()[g + 1]);
+        std::copy(path_children.begin(), path_children.end(), std::begin(children));
         invoiceposition(article, d, q);
     };
     const bool period = has_channel_period(p);
@@ -249,6 +262,15 @@ void f_hq::invoiceroom()
 
     const long long here = hq.on_row() ? hq.recno() : 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
+    // A path without room bookings walks none: the cursor is put back, or left at the end as
+    // an empty walk leaves it.
+    if (run_ && !run_->path_holds_rows(hq, engines::reservation::reservation_fields(reser), p.number(QStringLiteral("position")).to_int())
+        && (here != 0 || hq.eof())) {
+        keep.restore();
+        if (here != 0)
+            hq.go_record(here);
+        return;
+    }
     hq.scan_key(engines::reservation::path_fields(p), [&](db::cursor&) {
         const QString room = hq.text(QStringLiteral("room"));
         if (!rooms.seek_fields({house.org(), house.firm(), room}, db::seek_mode::exact))
@@ -373,6 +395,9 @@ void f_hq::invoicefirmtax()
         classes.push_back({house.text(QStringLiteral("ltax%1").arg(g)), p.number(engines::reservation::children_fields()[g])});
     const date arrival = p.day(QStringLiteral("arrival"));
     const long long nights = p.number(QStringLiteral("nights")).to_int();
+    const decimal children8 = p.number(engines::reservation::children_fields()[8]),
+                  children9 = p.number(engines::reservation::children_fields()[9]);
+    const int f_article = articles.index_of(QStringLiteral("article"));
     for (const tax_class& c : classes) {
         if (blank(c.article) || c.persons.is_zero())
             continue;
@@ -380,13 +405,13 @@ void f_hq::invoicefirmtax()
             const date d = arrival.add_days(i);
             if (!channel_too && channel_night(p, d))
                 continue;
-            children[7] = p.number(QStringLiteral("children8"));
-            children[8] = p.number(QStringLiteral("children9"));
+            children[7] = children8;
+            children[8] = children9;
             article_chain(
                 c.article, QStringLiteral("K"), d, persons, c.persons,
                 [&] {
                     if (admitted(true))
-                        invoiceposition(articles.text(QStringLiteral("article")), d, c.persons);
+                        invoiceposition(articles.text(f_article), d, c.persons);
                 },
                 {}, true);
         }
@@ -412,6 +437,11 @@ void f_hq::invoicebillit()
     const xbase::value org = reser.get(QStringLiteral("org")), firm = reser.get(QStringLiteral("firm")),
                        ident = reser.get(QStringLiteral("ident"));
     const long long here = pr->on_row() ? pr->recno() : 0;
+    // the path's children and the articles' fields the positions read, once a call
+    std::array<decimal, 9> path_children;
+    for (int g = 0; g < 9; ++g)
+        path_children[size_t(g)] = p.number(engines::reservation::children_fields()[g + 1]);
+    const int f_article = articles.index_of(QStringLiteral("article")), f_inp_pr = articles.index_of(QStringLiteral("inp_pr"));
     db::order_guard keep(pr, QStringLiteral("lkey"));
     for (const f_hq_price_record& r : records) {
         if (blank(r.article))
@@ -452,8 +482,9 @@ void f_hq::invoicebillit()
         quantity *= times;
         auto set_children = [&] {
             for (int g = 0; g < 9; ++g)
-                children[g] = child_rule ? p.number(engines::reservation::children_fields()[g + 1]) * times : decimal();
+                children[g] = child_rule ? path_children[size_t(g)] * times : decimal();
         };
+        const QString record_mark = QStringLiteral("#") + QString::number(r.itemid);
         // the record is current for the position's price, currency and info
         pr->seek_fields({org, firm, ident, decimal(r.itemid)}, db::seek_mode::exact);
         for (const date& d : days) {
@@ -461,10 +492,8 @@ void f_hq::invoicebillit()
             article_chain(
                 r.article, QStringLiteral("B"), d, reservation_guests, decimal(),
                 [&] {
-                    const QString inp_pr = articles.text(QStringLiteral("inp_pr"));
-                    const QString mark = inp_pr != u"0" && inp_pr != u"N" ? QStringLiteral("#") + QString::number(r.itemid)
-                                                                         : QString();
-                    invoiceposition(articles.text(QStringLiteral("article")), d, quantity, mark);
+                    const bool marked = !articles.text_equals(f_inp_pr, u"0") && !articles.text_equals(f_inp_pr, u"N");
+                    invoiceposition(articles.text(f_article), d, quantity, marked ? record_mark : QString());
                 },
                 set_children);
         }

@@ -42,12 +42,14 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& reser = ctx_->s_reser();
     const QString org = reser.text(QStringLiteral("org")), firm = reser.text(QStringLiteral("firm"));
-    const int f_article = articles.index_of(QStringLiteral("article")), f_org = articles.index_of(QStringLiteral("org")),
-              f_firm = articles.index_of(QStringLiteral("firm"));
-    // the rule and split fields of every article stepped on, read where the cells are held
-    const int f_newcode = articles.index_of(QStringLiteral("newcode")),
-              f_split = articles.index_of(QStringLiteral("article_sp"));
-    QString current = articles.padded(QStringLiteral("article"), start);
+    // the fields of every article stepped on, by the indexes the run found, read where the
+    // cells are held
+    std::optional<invoice_run::article_fields> own;
+    const invoice_run::article_fields& af = run_ ? run_->fields_of(articles) : own.emplace(articles);
+    const int f_article = af.article, f_org = af.org, f_firm = af.firm, f_newcode = af.newcode, f_split = af.article_sp;
+    // an article in the width of the field (the generators' are, mostly)
+    auto padded = [&af](const QString& a) { return a.size() == af.width ? a : xbase::padr(a, af.width); };
+    QString current = padded(start);
     QString previous;  // null: the first pass, or the first after moving on to a split article
     QString split;
     for (int steps = 1; current != previous && steps < 60; ++steps) {
@@ -61,7 +63,7 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
             if (!missing_goes_to_split || previous.isNull() || blank(split))
                 return;
             previous = QString();
-            current = articles.padded(QStringLiteral("article"), split);
+            current = padded(split);
             split.clear();
             if (on_split)
                 on_split();
@@ -72,14 +74,14 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
         const bool rule = !blank(articles.get_text(f_newcode));
         if (rule && current != previous) {
             previous = current;
-            current = articles.padded(QStringLiteral("article"), invoicearticle(mode, day, quantity, rooms));
+            current = padded(invoicearticle(mode, day, quantity, rooms));
         }
         if (current == previous || !rule) {
             step();
             if (blank(split))
                 return;
             previous = QString();
-            current = articles.padded(QStringLiteral("article"), split);
+            current = padded(split);
             if (on_split)
                 on_split();
         }
@@ -135,7 +137,8 @@ bool f_hq::admitted(bool per_path)
     if (known) {
         if (known->none)
             return true;
-        if (ctx_->at(QStringLiteral("s_article")).logical(QStringLiteral("incl_add")))
+        db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
+        if (articles.logical(run_->fields_of(articles).incl_add))
             return true;
         return known->adds;
     }
