@@ -124,6 +124,17 @@ QString day_cells(const engines::calendars::calendar_row& r, int n)
     return out.join(u',');
 }
 
+// A house with two room types: 1 "Dorm", counted in beds of four a room, with the rooms D1
+// and D2, and 2 "Double", without rooms yet.
+void dorms_and_doubles(house_fixture& h)
+{
+    h.house();
+    h.code(s("rtype"), s("1"), s("        B 04"), s("Dorm"));
+    h.code(s("rtype"), s("2"), {}, s("Double"));
+    h.room(s("D1"), 4, 1);
+    h.room(s("D2"), 4, 1);
+}
+
 }  // namespace
 
 class test_calendars : public QObject {
@@ -296,11 +307,7 @@ private slots:
     void free_beds_house_row_by_its_count()
     {
         house_fixture h;
-        h.house();
-        h.code(s("rtype"), s("1"), s("        B 04"), s("Dorm"));
-        h.code(s("rtype"), s("2"), {}, s("Double"));
-        h.room(s("D1"), 4, 1);
-        h.room(s("D2"), 4, 1);
+        dorms_and_doubles(h);
         for (const char* r : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8"})
             h.room(s(r), 1, 2);
         h.open_cursors();
@@ -360,11 +367,7 @@ private slots:
     void free_beds_equal_the_engine()
     {
         house_fixture h;
-        h.house();
-        h.code(s("rtype"), s("1"), s("        B 04"), s("Dorm"));
-        h.code(s("rtype"), s("2"), {}, s("Double"));
-        h.room(s("D1"), 4, 1);
-        h.room(s("D2"), 4, 1);
+        dorms_and_doubles(h);
         h.room(s("R1"), 2, 2);
         house_fixture::stay st;
         st.ident = house_fixture::ident(s("R1"));
