@@ -32,6 +32,8 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -175,6 +177,20 @@ public:
     }
     void exec(const QByteArray& sql) { exec(sql.constData()); }
 
+    // BEGIN, COMMIT, ROLLBACK and the like: one statement prepared on its first use and kept,
+    // as a program that opens transactions all day keeps them (sqlite3_exec would prepare
+    // the text again at every call).
+    void exec_kept(const char* sql)
+    {
+        auto it = control_.find(std::string_view(sql));
+        if (it == control_.end())
+            it = control_.emplace(std::string(sql), prepare(sql)).first;
+        const int rc = sqlite3_step(it->second);
+        sqlite3_reset(it->second);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            qFatal("floor: %s: %s", sql, sqlite3_errmsg(db_));
+    }
+
     void reset_all()
     {
         for (sqlite3_stmt* st : statements_)
@@ -207,6 +223,7 @@ private:
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
     std::map<QByteArray, sqlite3_stmt*> by_text_;
+    std::map<std::string, sqlite3_stmt*, std::less<>> control_;
 };
 
 // A connection of the kit to one file, set up as the table layer sets up its files.
@@ -218,10 +235,10 @@ public:
     template <class F>
     void in_read_transaction(F&& work)
     {
-        exec("BEGIN");
+        exec_kept("BEGIN");
         work();
         reset_all();
-        exec("COMMIT");
+        exec_kept("COMMIT");
     }
 
     // Steps `st` (bound and reset by the caller) to its end, looking at every column of
@@ -288,14 +305,14 @@ public:
     template <class F>
     void in_write_transaction(F&& work)
     {
-        exec("BEGIN IMMEDIATE");
+        exec_kept("BEGIN IMMEDIATE");
         bool keep = true;
         if constexpr (std::is_same_v<decltype(work()), bool>)
             keep = work();
         else
             work();
         reset_all();
-        exec(keep ? "COMMIT" : "ROLLBACK");
+        exec_kept(keep ? "COMMIT" : "ROLLBACK");
     }
 };
 
@@ -339,11 +356,11 @@ public:
     void read(F&& work)
     {
         for (const QByteArray& n : order_)
-            (*this)[n].exec("BEGIN");
+            (*this)[n].exec_kept("BEGIN");
         work();
         for (const QByteArray& n : order_) {
             (*this)[n].reset_all();
-            (*this)[n].exec("COMMIT");
+            (*this)[n].exec_kept("COMMIT");
         }
     }
 
@@ -358,10 +375,10 @@ public:
             return;
         }
         raw_writer& j = joint();
-        j.exec("BEGIN");
+        j.exec_kept("BEGIN");
         work();
         j.reset_all();
-        j.exec("COMMIT");
+        j.exec_kept("COMMIT");
     }
 
 private:

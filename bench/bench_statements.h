@@ -1,7 +1,7 @@
 // The SQL statements a data session's connection starts while one of these lives (trigger
 // programs included), counted through the sqlite3 trace hook: a benchmark prints them per
 // fill, so that a read per cell or per row shows. With HQ_BENCH_STATEMENTS set each
-// statement's text goes to standard error as it starts.
+// statement's text goes to standard error as it starts (=values: with its bound values).
 #pragma once
 
 #include <sqlite3.h>
@@ -26,12 +26,21 @@ struct statement_counter {
     ~statement_counter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
     statement_counter(const statement_counter&) = delete;
     statement_counter& operator=(const statement_counter&) = delete;
-    static int on(unsigned, void* self, void*, void* text)
+    static int on(unsigned, void* self, void* stmt, void* text)
     {
         ++static_cast<statement_counter*>(self)->n;
-        if (shown())
-            std::fprintf(stderr, "statement: %s\n", static_cast<const char*>(text));
+        if (shown()) {
+            // HQ_BENCH_STATEMENTS=values: the statement with the values bound to it
+            char* bound = with_values() ? sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt)) : nullptr;
+            std::fprintf(stderr, "statement: %s\n", bound ? bound : static_cast<const char*>(text));
+            sqlite3_free(bound);
+        }
         return 0;
+    }
+    static bool with_values()
+    {
+        static const bool on = qgetenv("HQ_BENCH_STATEMENTS") == "values";
+        return on;
     }
     static bool shown()
     {

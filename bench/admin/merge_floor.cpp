@@ -34,7 +34,7 @@ long long upsert(const QString& live, const QString& package, const QByteArray& 
     sqlite3_stmt* top = w.prepare("SELECT coalesce(max(_recno), 0) FROM main." + table);
     sqlite3* db = w.handle();
     long long written = 0, in_group = 0, recno = 0;
-    w.exec("BEGIN IMMEDIATE");
+    w.exec_kept("BEGIN IMMEDIATE");
     each_row(top, [&](sqlite3_stmt* st) { recno = integer(st, 0); });
     while (sqlite3_step(sel) == SQLITE_ROW) {
         for (int i = 0; i < int(cols.size()); ++i)
@@ -48,13 +48,13 @@ long long upsert(const QString& live, const QString& package, const QByteArray& 
         }
         ++written;
         if (++in_group == group) {
-            w.exec("COMMIT");
-            w.exec("BEGIN IMMEDIATE");
+            w.exec_kept("COMMIT");
+            w.exec_kept("BEGIN IMMEDIATE");
             in_group = 0;
         }
     }
     sqlite3_reset(sel);
-    w.exec("COMMIT");
+    w.exec_kept("COMMIT");
     return written;
 }
 

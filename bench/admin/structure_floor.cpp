@@ -36,14 +36,14 @@ void migrate(const QString& file, const QByteArray& table, const QByteArray& add
     for (size_t i = 0; i < cols.size(); ++i)
         list += (i ? ", \"" : "\"") + cols[i] + "\"";
     w.exec("PRAGMA legacy_alter_table = ON");  // the views over the table are met again by name
-    w.exec("BEGIN IMMEDIATE");
+    w.exec_kept("BEGIN IMMEDIATE");
     w.exec(ddl.c_str());
     w.exec(("INSERT INTO \"" + fresh + "\" (" + list + ") SELECT " + select + " FROM \"" + t + "\"").c_str());
     w.exec(("DROP TABLE \"" + t + "\"").c_str());
     w.exec(("ALTER TABLE \"" + fresh + "\" RENAME TO \"" + t + "\"").c_str());
     for (const std::string& sql : objects)
         w.exec(sql.c_str());
-    w.exec("COMMIT");
+    w.exec_kept("COMMIT");
 }
 
 answer migrated(const QString& file, const QByteArray& table)

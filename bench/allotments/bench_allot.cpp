@@ -230,7 +230,7 @@ void save_case(house_fixture& h, const QString& file)
     const auto floor = [&] {
         ident = xbase::padr(QStringLiteral("QR%1").arg(++round), 17);
         const QByteArray id = ident.toUtf8(), reg = QStringLiteral("R%1").arg(round).toUtf8();
-        raw.exec("BEGIN IMMEDIATE");
+        raw.exec_kept("BEGIN IMMEDIATE");
         sqlite3_bind_text(ins_head, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(ins_head, 2, reg.constData(), int(reg.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(ins_head, 3, first.jdn());
@@ -251,7 +251,7 @@ void save_case(house_fixture& h, const QString& file)
                 qFatal("floor: placeholder row");
             sqlite3_reset(ins_hold);
         }
-        raw.exec("COMMIT");
+        raw.exec_kept("COMMIT");
     };
     // each side starts from the same table: the rows of the round go again before the next
     const auto between = [&] {
@@ -300,7 +300,7 @@ void float_case(house_fixture& h, const QString& file)
         sqlite3_reset(floats);
         ++floor_statements;
         for (const auto& [night, f] : by_night) {
-            raw.exec("BEGIN IMMEDIATE");
+            raw.exec_kept("BEGIN IMMEDIATE");
             sqlite3_bind_int64(house, 1, night);
             bench::raw_db::read_all(house, floor_rows);
             sqlite3_reset(house);
@@ -321,7 +321,7 @@ void float_case(house_fixture& h, const QString& file)
                 }
                 floor_statements += 3;
             }
-            raw.exec("COMMIT");
+            raw.exec_kept("COMMIT");
         }
     };
     db::session::store_counts before{};

@@ -42,7 +42,7 @@ long long export_floor(const QString& hqfix, const QString& set, long long from,
     QFile(set).open(QIODevice::WriteOnly | QIODevice::Append);  // the writer opens files that exist
     raw_writer w(hqfix);
     w.attach("x", set);
-    w.exec("BEGIN");
+    w.exec_kept("BEGIN");
     const long long upto = settled_end(w, from);
     std::vector<QByteArray> indexes;
     sqlite3_stmt* ddl = w.prepare("SELECT type, sql FROM main.sqlite_master WHERE tbl_name IN ('nelv_log', 'nelv_log_m', 'nelv_log_k') "
@@ -63,7 +63,7 @@ long long export_floor(const QString& hqfix, const QString& set, long long from,
     w.exec(("INSERT INTO x.nelv_log_m (" + memo_cols + ") SELECT " + memo_cols + " FROM nelv_log_m" + range).constData());
     for (const QByteArray& i : indexes)
         w.exec(i.constData());
-    w.exec("COMMIT");
+    w.exec_kept("COMMIT");
     return upto;
 }
 
@@ -71,9 +71,9 @@ void trim_floor(const QString& hqfix, long long cut_key)
 {
     raw_writer w(hqfix);
     const QByteArray sql = "UPDATE nelv_log SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND ilog_key < " + QByteArray::number(cut_key);
-    w.exec("BEGIN");
+    w.exec_kept("BEGIN");
     w.exec(sql.constData());
-    w.exec("COMMIT");
+    w.exec_kept("COMMIT");
 }
 
 }  // namespace bench::audit

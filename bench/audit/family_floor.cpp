@@ -58,12 +58,12 @@ void family_floor::insert(const std::vector<QByteArray>& values, const QByteArra
 void family_floor::save(const std::vector<std::vector<QByteArray>>& rows, const QByteArray& rkey, long long family,
                         const std::vector<QByteArray>& memos)
 {
-    w_.exec("BEGIN");
+    w_.exec_kept("BEGIN");
     for (const std::vector<QByteArray>& r : rows)
         insert(r, rkey);
     for (size_t m = 0; m < memos.size(); ++m)
         run(bind_all(memo_, family, m ? "TEXT" : "MEMO", "", memos[m]));
-    w_.exec("COMMIT");
+    w_.exec_kept("COMMIT");
 }
 
 }  // namespace bench::audit

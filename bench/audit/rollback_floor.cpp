@@ -16,7 +16,7 @@ rollback_floor::rollback_floor(const QString& folder, const QString& hqfix, cons
 
 void rollback_floor::back(long long since)
 {
-    raw_.exec("BEGIN");
+    raw_.exec_kept("BEGIN");
     sqlite3_bind_int64(log_, 1, since);
     while (sqlite3_step(log_) == SQLITE_ROW) {
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(log_, 1));
@@ -35,15 +35,15 @@ void rollback_floor::back(long long since)
         }
     }
     sqlite3_reset(log_);
-    raw_.exec("COMMIT");
+    raw_.exec_kept("COMMIT");
 }
 
 void rollback_floor::forward(const QByteArray& value)
 {
-    raw_.exec("BEGIN");
+    raw_.exec_kept("BEGIN");
     sqlite3_bind_text(again_, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
     run(again_);
-    raw_.exec("COMMIT");
+    raw_.exec_kept("COMMIT");
 }
 
 }  // namespace bench::audit

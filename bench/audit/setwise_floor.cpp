@@ -64,7 +64,7 @@ void setwise_floor::update(int round)
 {
     std::string value = "round " + std::to_string(round);
     value.resize(40, ' ');
-    raw_.exec("BEGIN");
+    raw_.exec_kept("BEGIN");
     // the old values and the keys first, as the log takes them
     std::vector<std::pair<std::string, std::string>> before;
     while (sqlite3_step(read_) == SQLITE_ROW) {
@@ -93,7 +93,7 @@ void setwise_floor::update(int round)
         bind_log(key++, rkey, act);
         run(ins_);
     }
-    raw_.exec("COMMIT");
+    raw_.exec_kept("COMMIT");
 }
 
 }  // namespace bench::audit

@@ -287,7 +287,7 @@ int main(int argc, char** argv)
         // Back to checked in, untimed, with the list refilled as the desk shows it.
         // Every column the batch changed back to its value before it, in one transaction.
         const auto back = [&] {
-            w.exec("BEGIN IMMEDIATE");
+            w.exec_kept("BEGIN IMMEDIATE");
             for (table_writes& tw : writes)
                 for (size_t k = 0; k < tw.rows.size(); ++k) {
                     for (size_t c = 0; c < tw.before[k].size(); ++c)
@@ -295,7 +295,7 @@ int main(int argc, char** argv)
                     sqlite3_bind_int64(tw.update, int(tw.before[k].size() + 1), tw.rows[k].first);
                     bench::run(tw.update);
                 }
-            w.exec("COMMIT");
+            w.exec_kept("COMMIT");
             list.cfrom = true;
             list.crefresh = true;
             list.fillgrid(d.h.session(), departures_of_the_day());

@@ -38,7 +38,7 @@ split_floor::split_floor(const QString& hqvar, const QByteArray& org, const QByt
 void split_floor::end(bool commit)
 {
     db_.reset_all();
-    db_.exec(commit ? "COMMIT" : "ROLLBACK");
+    db_.exec_kept(commit ? "COMMIT" : "ROLLBACK");
 }
 
 long long split_floor::run()
@@ -86,7 +86,7 @@ long long split_floor::run()
             sqlite3_bind_int64(put_totals, i++, v);
         sqlite3_step(put_totals);
     };
-    db_.exec("BEGIN");
+    db_.exec_kept("BEGIN");
     // the head's lines, read once, and its totals before the split
     lines.clear();
     bind_texts(head_lines, {org_, firm_, ident_});

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         "VALUES (?1, ?2, 'ROOM    ', ?3, ?4, 7000, 'EUR ', '       ', '', '', 'BENCH     ', 0, 1)");
     const QByteArray o = org.toUtf8(), f = firm.toUtf8();
     auto floor = [&] {
-        w.exec("BEGIN IMMEDIATE");
+        w.exec_kept("BEGIN IMMEDIATE");
         sqlite3_reset(add_rule);
         sqlite3_bind_text(add_rule, 1, o.constData(), int(o.size()), SQLITE_STATIC);
         sqlite3_bind_text(add_rule, 2, f.constData(), int(f.size()), SQLITE_STATIC);
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
             if (sqlite3_step(add_price) != SQLITE_DONE)
                 qFatal("floor: price");
         }
-        w.exec("COMMIT");
+        w.exec_kept("COMMIT");
     };
     floor();
     clear();

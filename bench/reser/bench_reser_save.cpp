@@ -69,7 +69,7 @@ long long seconds(const date& d, int hour) { return xbase::datetime::from_parts(
 // kit's joint connection of hqvar and hqshared.
 void build(bench::raw_writer& r)
 {
-    r.exec("BEGIN IMMEDIATE");
+    r.exec_kept("BEGIN IMMEDIATE");
     sqlite3_stmt* room = r.prepare("INSERT INTO s_room (org, firm, room, bed, rt) VALUES ('001', '001', ?, ?, 1)");
     for (int i = 1; i <= 300; ++i) {
         text(room, 1, pad("R" + std::to_string(100 + i), 9));
@@ -107,7 +107,7 @@ void build(bench::raw_writer& r)
             bench::run(day);
         }
     }
-    r.exec("COMMIT");
+    r.exec_kept("COMMIT");
 }
 
 // The form's side over its own session: the tables by alias, the engine and the save.

@@ -174,11 +174,11 @@ int main(int argc, char** argv)
             saved.push_back(c);
     const std::string ident = house_fixture::ident(r1).toStdString();
     auto restore = [&] {
-        var.exec("BEGIN");
+        var.exec_kept("BEGIN");
         for (const char* t : {"s_reser_p", "s_reser_d", "s_reser_hq", "s_reser_bo"})
             var.exec((std::string("UPDATE ") + t + " SET _del = 0, _ver = _ver + 1 WHERE _del = 1 AND ident = '" + ident + "'").c_str());
         var.exec(("UPDATE s_reser SET count = 2, _ver = _ver + 1 WHERE ident = '" + ident + "'").c_str());
-        var.exec("COMMIT");
+        var.exec_kept("COMMIT");
         for (db::cursor* c : saved)
             c->refresh();
     };

@@ -87,7 +87,7 @@ void run()
         }
         sqlite3_stmt* del = w.prepare("DELETE FROM main.s_guest WHERE guest >= '      3000'");
         sqlite3_stmt* ins = w.prepare(("INSERT INTO main.s_guest (" + list + ") VALUES (" + marks + ")").c_str());
-        w.exec("BEGIN IMMEDIATE");
+        w.exec_kept("BEGIN IMMEDIATE");
         sqlite3_step(del);
         sqlite3_reset(del);
         for (const auto& r : cells) {
@@ -97,7 +97,7 @@ void run()
                 qFatal("floor: %s", sqlite3_errmsg(sqlite3_db_handle(ins)));
             sqlite3_reset(ins);
         }
-        w.exec("COMMIT");
+        w.exec_kept("COMMIT");
     };
     raw();
     const QString by_floor = answer(file);
