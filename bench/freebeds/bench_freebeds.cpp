@@ -207,8 +207,9 @@ void build_house(house_fixture& h, generator& gen, const house_shape& shape, std
     }
 }
 
-// The rounds of a case: fewer for the long windows.
-int rounds_of(int nights) { return nights > 100 ? 9 : 25; }
+// The rounds of a case: fewer for the long windows, the most for a night's count, whose
+// tens of microseconds swing most from round to round.
+int rounds_of(int nights) { return nights > 100 ? 9 : nights > 1 ? 101 : 401; }
 
 // The engine and its raw plans in `rounds` rounds, another desk's commit before each round
 // where `cold` is given (the engine's kept answer is dropped, and every side's connection
