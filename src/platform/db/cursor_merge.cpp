@@ -264,12 +264,8 @@ int db_backward_from(impl& d, int r)
             return r;
         if (d.win.at_start || d.win.rows == 0)
             return -1;
-        std::vector<sql_value> k;
-        db_key(d, 0, k);
-        long long ord = db_recno(d, 0);
         d.batch = std::min(d.batch * batch_growth, batch_limit(d));
-        fetch_from(d, k, ord, true, d.batch);
-        r = d.win.rows - 1;
+        r = fetch_before(d, d.batch);
     }
 }
 
@@ -470,8 +466,15 @@ bool step(impl& d, bool backward)
         }
     }
     if (backward && r < 0 && !p) {
-        // Stays on the first row (bof); the window may have been read anew.
-        if (here && fetch_recno(d, here))
+        // Stays on the first row (bof): in the window where the step back kept it there
+        // (fetch_before), else read again.
+        int at = -1;
+        for (int i = 0; here && at < 0 && i < d.win.rows; ++i)
+            if (db_recno(d, i) == here)
+                at = i;
+        if (at >= 0)
+            set_db(d, at);
+        else if (here && fetch_recno(d, here))
             set_db(d, 0);
         d.hint_ok = false;
         return false;

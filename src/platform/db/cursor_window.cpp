@@ -619,6 +619,45 @@ void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool 
 }
 
 namespace {
+// The most rows a window keeps after the rows a step back past its first row reads: a first
+// window (a seek's, a move's), not a walk's grown one.
+constexpr int kept_behind = 8;
+void append_rows(row_window& to, const row_window& from);
+}  // namespace
+
+int fetch_before(impl& d, int limit)
+{
+    std::vector<sql_value> key;
+    db_key(d, 0, key);
+    const long long ord = db_recno(d, 0);
+    if (d.win.rows > kept_behind) {
+        fetch_from(d, key, ord, true, limit);
+        return d.win.rows - 1;
+    }
+    const row_window after = d.win;
+    fetch_from(d, key, ord, true, limit);
+    row_window& w = d.win;
+    const int read = w.rows;
+    // The rows read end right before the window's first one (a read on from its key);
+    // another projection or an empty read of another width keeps them apart.
+    if (w.ncols != after.ncols || w.have != after.have || (read > 0 && cmp_db(d, read - 1, key, ord) >= 0))
+        return read - 1;
+    append_rows(w, after);
+    w.at_end = after.at_end;
+    if (after.fixed_ran_out && !after.fixed_backward) {
+        // The end of a range read whole stays the window's end.
+        w.fixed_ran_out = true;
+        w.fixed_backward = false;
+    }
+    if (w.reading != after.reading || w.own != after.own || w.layout != after.layout) {
+        // Rows of two reads: the window answers no move by number as read in a transaction.
+        w.reading = w.own = 0;
+        w.layout = nullptr;
+    }
+    return read - 1;
+}
+
+namespace {
 void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit, bool may_fix)
 {
     if (never(d)) {
@@ -991,6 +1030,21 @@ bool serve_after(impl& d, impl::seek_memo& m, const std::vector<sql_value>& key,
     return false;
 }
 
+// The rows of window `from` after those of `to` (same cells taken): their texts' places
+// moved past the bytes `to` holds.
+void append_rows(row_window& to, const row_window& from)
+{
+    const size_t nc = size_t(from.ncols);
+    const int shift = int(to.bytes.size());
+    const size_t first = to.cells.size();
+    to.cells.insert(to.cells.end(), from.cells.begin(), from.cells.begin() + std::ptrdiff_t(size_t(from.rows) * nc));
+    for (size_t i = first; i < to.cells.size(); ++i)
+        if (to.cells[i].len >= 0)
+            to.cells[i].off += shift;
+    to.bytes += from.bytes;
+    to.rows += from.rows;
+}
+
 // After a walk's read on from a key: the rows it read follow a kept window that ends on that
 // key (same order, same cells), which takes them.
 void grow_kept(impl& d, impl::seek_memo& m, const std::vector<sql_value>& key, long long ord)
@@ -1003,15 +1057,7 @@ void grow_kept(impl& d, impl::seek_memo& m, const std::vector<sql_value>& key, l
             continue;
         if (kw.ncols != w.ncols || kw.have != w.have || kw.rows + w.rows > impl::kept_rows_most)
             return;
-        const size_t nc = size_t(w.ncols);
-        const int shift = int(kw.bytes.size());
-        const size_t first = kw.cells.size();
-        kw.cells.insert(kw.cells.end(), w.cells.begin(), w.cells.begin() + std::ptrdiff_t(size_t(w.rows) * nc));
-        for (size_t i = first; i < kw.cells.size(); ++i)
-            if (kw.cells[i].len >= 0)
-                kw.cells[i].off += shift;
-        kw.bytes += w.bytes;
-        kw.rows += w.rows;
+        append_rows(kw, w);
         kw.at_end = w.at_end;
         kw.fixed_ran_out = w.fixed_ran_out;
         kw.fixed_backward = w.fixed_backward;

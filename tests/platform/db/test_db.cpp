@@ -120,6 +120,7 @@ private slots:
     void work_rows_written_inside_a_read_transaction();
     void reads_by_number_held_in_a_turn();
     void kept_windows_across_read_transactions();
+    void steps_back_from_a_seek_and_on_again();
     void read_transaction_of_one_database();
     void read_transaction_and_a_commit_waiting_for_it();
     void a_save_locks_the_files_it_writes_data();
@@ -3435,6 +3436,74 @@ void test_db::kept_windows_across_read_transactions()
         c.skip();
         QCOMPARE(c.text("code").trimmed(), QStringLiteral("BB"));
     }
+}
+
+// A step back past a seek's first row reads the rows before it and keeps the seek's rows
+// after them: the bar's checks of a record's neighbours (next, back, back again, on again)
+// read once beyond the seek. The rows met are those of the order as it stands: another
+// desk's row added before the record after the seek is met by the step back, a walk back to
+// the top and on to the end meets every row once (both stores).
+void test_db::steps_back_from_a_seek_and_on_again()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto other = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    for (int i = 0; i < 20; ++i) {
+        c.append();
+        c.replace("code", QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')));
+    }
+    c.save();
+    const auto reads = [&] { return detail::access::of(c).row_reads; };
+    const auto code = [&] { return c.eof() ? QStringLiteral("eof") : c.bof() ? QStringLiteral("bof") : c.text("code").trimmed(); };
+    // From the record sought: the codes met by next, back, back again and on again, and the
+    // statements of the seek and the steps.
+    struct checks {
+        const char* key;
+        const char* met;
+    };
+    for (const checks& k : {checks{"C05", "C06,C05,C04,C05"}, checks{"C00", "C01,C00,bof,-"}, checks{"C19", "eof,C19,C18,C19"}}) {
+        const unsigned long long n = reads();
+        QVERIFY(c.seek(QString::fromLatin1(k.key), seek_mode::exact));
+        QStringList met;
+        for (int step : {1, -1, -1, 1}) {
+            if (c.bof()) {
+                met << QStringLiteral("-");
+                continue;
+            }
+            c.skip(step);
+            met << code();
+        }
+        QCOMPARE(met.join(u','), QString::fromLatin1(k.met));
+        QCOMPARE(reads() - n, 2ULL);
+    }
+
+    // another desk's row before the record, added after the seek, is met by the step back
+    QVERIFY(c.seek(QStringLiteral("C10"), seek_mode::exact));
+    cursor& theirs = other->open("t_code");
+    theirs.append();
+    theirs.replace("code", QStringLiteral("C09A"));
+    theirs.save();
+    QStringList met;
+    for (int step : {-1, 1, 1}) {
+        c.skip(step);
+        met << code();
+    }
+    QCOMPARE(met.join(u','), QStringLiteral("C09A,C10,C11"));
+
+    // back from the record to the top, then on to the end: every row once, in order
+    QVERIFY(c.seek(QStringLiteral("C10"), seek_mode::exact));
+    QStringList back, on;
+    for (c.skip(-1); !c.bof(); c.skip(-1))
+        back.prepend(code());
+    for (c.go_top(); !c.eof(); c.skip())
+        on << code();
+    QCOMPARE(back.join(u','), on.mid(0, 11).join(u','));
+    QCOMPARE(on.size(), 21);
+    QCOMPARE(on.at(10), QStringLiteral("C09A"));
+    QCOMPARE(on.at(11), QStringLiteral("C10"));
+    QCOMPARE(on.last(), QStringLiteral("C19"));
 }
 
 // Reads by record number one after the other in a turn of the event loop share one read

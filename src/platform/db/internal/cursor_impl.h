@@ -754,6 +754,11 @@ bool move_top(cursor& self, impl& d, int first);
 bool fill_top_stands(const impl& d);
 // Rows after (or before) a key and ordinal.
 void fetch_from(impl& d, const std::vector<sql_value>& key, long long ord, bool before, int limit);
+// A walk's step back past the window's first row: up to `limit` rows before it read, and a
+// window of a few rows (a seek's, a move's first) kept after them, so that a walk that steps
+// back from a row and forward again (the bar's checks of a record's neighbours) comes back
+// to it without a read. The place of the last row read (-1: none before).
+int fetch_before(impl& d, int limit);
 // Rows from a seek bound on.
 void fetch_bound(impl& d, const key_plan::bound& b, int limit);
 // The same for a seek: answered from the windows kept in the session's read transaction
