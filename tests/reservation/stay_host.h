@@ -48,11 +48,12 @@ public:
         db::cursor& h = *cursor(QStringLiteral("s_reser"));
         db::cursor& p = *cursor(QStringLiteral("s_reser_p"));
         const QString key = QStringLiteral("001001") + fixtures::house_fixture::ident(tag);
-        if (!h.seek(key, db::seek_mode::exact) || !p.seek(key + QString::number(position).rightJustified(3, u' ')))
+        // As the bar's moves: the record sought inside its navigation's read transaction,
+        // which refreshes the page shown; from another page the page's activation does.
+        bool found = false;
+        bar->navrefresh_after([&] { found = h.seek(key, db::seek_mode::exact) && p.seek(key + QString::number(position).rightJustified(3, u' ')); });
+        if (!found)
             return false;
-        // As the bar's moves: its navigation refreshes the page shown; from another page the
-        // page's activation does.
-        bar->navrefresh();
         if (frame->currentIndex() != 1)
             frame->set_active_page(2);
         return true;

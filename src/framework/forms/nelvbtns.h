@@ -137,6 +137,9 @@ public:
     void setcaption();
     void setallprop(QWidget* container = nullptr);
     void navrefresh(bool no_child_adjust = false, bool no_detail_refresh = false);
+    // The same after `position` has moved the record, inside the refresh's read transaction:
+    // the move's reads and the refresh's share one state of the files and one lock of each.
+    void navrefresh_after(const std::function<void()>& position, bool no_child_adjust = false, bool no_detail_refresh = false);
     void checkall();
     void filldefault();
     bool rlock();

@@ -133,8 +133,16 @@ void nelvbtns::first_positioning()
 
 void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
 {
-    if (!nworkarea_)
+    navrefresh_after({}, no_child_adjust, no_detail_refresh);
+}
+
+void nelvbtns::navrefresh_after(const std::function<void()>& position, bool no_child_adjust, bool no_detail_refresh)
+{
+    if (!nworkarea_) {
+        if (position)
+            position();
         return;
+    }
     db::cursor& c = *nworkarea_;
     // The positioning and the neighbours' checks read one state of the files under one lock
     // (the form's hooks run after it: they may ask the user), and the configuration is
@@ -144,6 +152,8 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
     const QString files = first || form_.lorgfirmrefresh() || editmode_ ? QString() : form_.step_databases();
     std::optional<db::read_transaction> reading(std::in_place, form_.session(), files);
     const nelv::call lookups(form_.nelv1);
+    if (position)
+        position();
     if (first && form_.lorgfirm) {
         form_.position_house_row();
     }
@@ -690,8 +700,7 @@ void nelvbtns::move(move_to where)
     const long long from = c.on_row() ? c.recno() : 0;
     const auto ends = std::tuple(topfile_, endfile_, orgtopfile_, orgendfile_);
     try {
-        step(c, where);
-        navrefresh();
+        navrefresh_after([&] { step(c, where); });
     } catch (...) {
         std::tie(topfile_, endfile_, orgtopfile_, orgendfile_) = ends;
         try {

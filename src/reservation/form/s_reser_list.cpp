@@ -586,11 +586,14 @@ void s_reser::pos_search()
     }
     in->setSelection(0, 10);
     session().select(r);
-    // the typed beginning of the order's first part after the house
-    r.seek(r.key_of({corg, cfirm}) + sel + value);
+    // the typed beginning of the order's first part after the house, sought inside the
+    // refresh's read transaction
+    const QString key = r.key_of({corg, cfirm}) + sel + value;
     if (btns) {
         btns->leave_ends(true);
-        btns->navrefresh();
+        btns->navrefresh_after([&] { r.seek(key); });
+    } else {
+        r.seek(key);
     }
 }
 

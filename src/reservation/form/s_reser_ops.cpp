@@ -552,8 +552,7 @@ bool s_reser::change_guard(int record, int position, bool drives)
 void s_reser::reposition(int record, int position)
 {
     btns->leave_ends(true);
-    recno(record);
-    btns->navrefresh(false, position <= 1);
+    btns->navrefresh_after([&] { recno(record); }, false, position <= 1);
     if (position != 0)
         path(position);
 }

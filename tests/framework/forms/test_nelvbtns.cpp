@@ -3,12 +3,17 @@
 // duplicate key, and the empty-house order.
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <functional>
 
 #include <QPushButton>
 
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "framework/forms/form_page.h"
@@ -722,6 +727,49 @@ private slots:
         QVERIFY(second.i_room->in_error());
         QVERIFY(second.cursor("t_room")->has_pending());
         QCOMPARE(stored(h, "t_room"), 5);
+    }
+
+    // A move reads its step and the refresh of the record it lands on in one read
+    // transaction: no read of the step runs in a transaction of its own, and a positioning
+    // handed to the refresh runs inside the refresh's.
+    void a_move_and_its_refresh_read_in_one_transaction()
+    {
+        house h;
+        for (int r = 300; r < 400; ++r)
+            h.row("t_room", {{"org", "001"}, {"firm", "001"}, {"room", QString::number(r)}, {"descript", QStringLiteral("Room %1").arg(r)}});
+        fixture::sample_form f;
+        f.start();
+        auto& b = *f.bar;
+        sqlite3* db = db::detail::access::of(f.session()).conn->handle();
+        struct seen {
+            sqlite3* db;
+            QStringList alone;
+        } s{db, {}};
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* into, void* stmt, void*) {
+                auto* v = static_cast<seen*>(into);
+                const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+                if (sql.startsWith(QStringLiteral("SELECT")) && sqlite3_get_autocommit(v->db))
+                    v->alone << sql;
+                return 0;
+            },
+            &s);
+        // the far ends and back: each step reads a window the cursor did not hold
+        for (auto click : {&nelvbtns::cmdend_click, &nelvbtns::cmdtop_click, &nelvbtns::cmdend_click, &nelvbtns::cmdprev_click}) {
+            (b.*click)();
+            QVERIFY2(s.alone.isEmpty(), qPrintable(s.alone.join(QStringLiteral(" | "))));
+        }
+        QCOMPARE(room(f), QStringLiteral("398"));
+        unsigned long long inside = 0;
+        b.navrefresh_after([&] {
+            inside = db::read_transaction_number(f.session());
+            f.bar->nworkarea()->go_top();
+        });
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        QVERIFY(inside != 0);
+        QCOMPARE(room(f), QStringLiteral("101"));
+        QVERIFY(!enabled(f, "cmdPrev") && enabled(f, "cmdNext"));
     }
 
     void empty_house_order()
