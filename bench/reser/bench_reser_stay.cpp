@@ -446,7 +446,8 @@ int main(int argc, char** argv)
     auto compare = [&](const char* name, const std::function<void()>& work, const std::function<void()>& base,
                        const std::function<void()>& before = {}) {
         std::vector<double> a, b, q;
-        for (int i = 0; i < 15; ++i) {
+        // a move takes a tenth of a millisecond: many rounds hold its median steady
+        for (int i = 0; i < 101; ++i) {
             if (before)
                 before();
             double x, y;
@@ -520,7 +521,8 @@ int main(int argc, char** argv)
             move();
             statements.push_back(double(count.n));
         };
-        for (int i = 0; i < 15; ++i) {
+        // a move takes a tenth of a millisecond: many rounds hold its median steady
+        for (int i = 0; i < 101; ++i) {
             if (before)
                 before();
             double x, y;
