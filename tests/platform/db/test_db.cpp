@@ -31,6 +31,7 @@
 #include "platform/db/session.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/pg_store.h"
+#include "platform/db/internal/prepared.h"
 #include "platform/db/internal/sqlite_store.h"
 #include "platform/xbase/convert.h"
 
@@ -121,6 +122,7 @@ private slots:
     void reads_by_number_held_in_a_turn();
     void kept_windows_across_read_transactions();
     void steps_back_from_a_seek_and_on_again();
+    void statements_found_by_their_text();
     void read_transaction_of_one_database();
     void read_transaction_and_a_commit_waiting_for_it();
     void a_save_locks_the_files_it_writes_data();
@@ -6753,6 +6755,34 @@ static int own_role(const QString& name, const QStringList& args, const std::sha
     }
     return db_test::not_mine;
 }
+
+// The connection's statements by their text: a text asked again from where it is kept is
+// the same statement; the same place holding another text, a copy of the text elsewhere, and
+// a text whose statement was dropped meanwhile find their own.
+void test_db::statements_found_by_their_text()
+{
+    statement_cache<int> cache;
+    int made = 0;
+    const auto make = [&] { return std::make_unique<int>(++made); };
+    std::string kept = "SELECT a FROM t WHERE b = ?";
+    int* first = cache.get(kept, make);
+    QCOMPARE(cache.get(kept, make), first);
+    QCOMPARE(cache.get(std::string(kept), make), first);   // another place, the same text
+    kept[7] = 'c';                                          // the same place, another text
+    int* other = cache.get(kept, make);
+    QVERIFY(other != first);
+    QCOMPARE(*other, 2);
+    kept[7] = 'a';
+    QCOMPARE(cache.get(kept, make), first);
+    cache.forget(kept);                                      // dropped: made again
+    int* again = cache.get(kept, make);
+    QCOMPARE(*again, 3);
+    QCOMPARE(cache.get(kept, make), again);
+    cache.clear();
+    QCOMPARE(*cache.get(kept, make), 4);
+    QCOMPARE(made, 4);
+}
+
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,9 @@
 // rows out one by one (pg_store), so a statement is one round trip whatever its rows.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -59,10 +62,18 @@ public:
     template <class Make>
     T* get(const std::string& sql, Make&& make)
     {
+        // A text asked again from where it is kept (a reader's statement texts live as long
+        // as it does) is found by its address and length and its characters compared, before
+        // the map hashes them: hashing a statement's few hundred characters at each call was
+        // a twentieth of a short count. Any statement dropped forgets every such memo.
+        memo& m = memo_[(reinterpret_cast<std::uintptr_t>(sql.data()) >> 4) % memos];
+        if (m.gen == gen_ && m.data == sql.data() && m.size == sql.size() && std::memcmp(m.key, sql.data(), sql.size()) == 0)
+            return m.value;
         auto it = map_.find(sql);
-        if (it != map_.end())
-            return it->second.get();
-        return map_.emplace(sql, make()).first->second.get();
+        if (it == map_.end())
+            it = map_.emplace(sql, make()).first;
+        m = {sql.data(), sql.size(), it->first.data(), it->second.get(), gen_};
+        return it->second.get();
     }
     void forget(const std::string& sql)
     {
@@ -90,7 +101,16 @@ public:
     size_t size() const { return map_.size(); }
 
 private:
+    struct memo {
+        const char* data = nullptr;
+        size_t size = 0;
+        const char* key = nullptr;   // the map's own text of the statement
+        T* value = nullptr;
+        unsigned gen = 0;
+    };
+    static constexpr size_t memos = 64;
     std::unordered_map<std::string, std::unique_ptr<T>> map_;
+    memo memo_[memos];
     unsigned gen_ = 1;
 };
 
