@@ -493,8 +493,9 @@ private slots:
 
     // The second desk's stay page on the booking it saved (ROSSI, five beds of the 8-bed
     // dormitory); a record back with the bar, the first desk's booking (BRANDT, two beds), read
-    // from the shared data; and forward again: the guest, the beds and the room-type grid show
-    // the record they stand on each time.
+    // from the shared data; forward again, then to the first record (the demo's MILLER) and to
+    // the last: the guest, the beds and the room-type grid show the record they stand on each
+    // time.
     void second_desk_stay_page_follows_the_records()
     {
         NEEDS("second_desk_refused_an_extension_into_a_full_night");
@@ -512,6 +513,14 @@ private slots:
         SEES(*desk2, "text d_name2", "Rossi");
         SEES_EXACTLY(*desk2, "text i_beds", "5");
         SEES_EXACTLY(*desk2, "cell i_rtypegrid 0 Booked", "5");
+        // to the first record and back to the last: each end read with the record it shows
+        DO(*desk2, click(QStringLiteral("cmdTop")));
+        SEES(*desk2, "text d_name2", "Miller");
+        SEES_EXACTLY(*desk2, "state cmdPrev", "disabled");
+        DO(*desk2, click(QStringLiteral("cmdEnd")));
+        SEES(*desk2, "text d_name2", "Rossi");
+        SEES_EXACTLY(*desk2, "text i_beds", "5");
+        SEES_EXACTLY(*desk2, "state cmdNext", "disabled");
         done();
     }
 
