@@ -9,9 +9,10 @@
 // the walk over the window's day rows. Like the engine, the raw plans keep the house's room
 // groups between calls (read again when the file's data version moves) and read under one
 // read transaction a call; the rounds alternate which side goes first. The engine keeps its
-// last answer: calculate runs cold (another desk's commit to the file before each round drops
-// it) and warm (the same request on unchanged data); the goal holds for cold. The figures are
-// medians, the ratios the medians of the rounds' ratios; the sizes are printed beside them.
+// last answer: calculate runs cold (another desk's commit to the file before each side's
+// call drops it) and warm (the same request on unchanged data); the goal holds for cold. The
+// figures are medians, the ratios the medians of the rounds' ratios; the sizes are printed
+// beside them.
 // calcrtypeex 31 and calcdetailex 365 run the same way, cold and warm, against the raw count
 // from the per-type night totals and the holders' nights (type_totals_floor.cpp, the floor) and
 // against one range read of the window's day rows counted per type (day_rows_floor.cpp), both
@@ -211,23 +212,31 @@ void build_house(house_fixture& h, generator& gen, const house_shape& shape, std
 // tens of microseconds swing most from round to round.
 int rounds_of(int nights) { return nights > 100 ? 9 : nights > 1 ? 101 : 401; }
 
-// The engine and its raw plans in `rounds` rounds, another desk's commit before each round
-// where `cold` is given (the engine's kept answer is dropped, and every side's connection
-// drops its pages); the engine goes first in even rounds and last in odd ones. Each side's
-// times, the engine's first.
+// The engine and its raw plans in `rounds` rounds, another desk's commit before each side's
+// call where `cold` is given (the engine's kept answer is dropped, and every side's connection
+// drops its pages); the engine and the first raw plan (the floor) take turns at going first,
+// the other plans follow. Each side's times, the engine's first. Each call follows a commit
+// of its own: the first reader after a commit pays what the system does once for all readers
+// (the file's access time, the removed journal looked up, the caches the commit left cold),
+// a third of a one-night count, and with one commit a round the per-round ratios fell in two
+// heaps, by which side went first, and their median swung between them from run to run.
 std::vector<std::vector<double>> rounds_against(int rounds, bench::other_desk* cold, const std::function<void()>& engine,
                                                 const std::vector<std::function<void()>>& raws)
 {
     std::vector<std::vector<double>> t(raws.size() + 1);
-    for (int round = 0; round < rounds; ++round) {
+    const auto timed = [&](const std::function<void()>& f) {
         if (cold)
             cold->commit();
+        return bench::ms(f);
+    };
+    for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0)
-            t[0].push_back(bench::ms(engine));
-        for (size_t i = 0; i < raws.size(); ++i)
-            t[i + 1].push_back(bench::ms(raws[i]));
+            t[0].push_back(timed(engine));
+        t[1].push_back(timed(raws[0]));
         if (round % 2 == 1)
-            t[0].push_back(bench::ms(engine));
+            t[0].push_back(timed(engine));
+        for (size_t i = 1; i < raws.size(); ++i)
+            t[i + 1].push_back(timed(raws[i]));
     }
     return t;
 }
@@ -416,7 +425,7 @@ int main(int argc, char** argv)
                     std::printf("%s %s: the raw plans' answer differs from the engine's\n", label, c.name);
                     return 1;
                 }
-                // Cold: another desk commits to the file before each round, so the engine's
+                // Cold: another desk commits to the file before each call, so the engine's
                 // kept answer is dropped (and both sides read the room groups again); warm: the
                 // same request on unchanged data, answered from the kept answer. The goal
                 // holds for cold.

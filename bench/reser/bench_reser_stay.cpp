@@ -11,8 +11,8 @@
 // the request's beds taken off. Their figures are checked equal to the engine's first.
 // Interleaved, round by round; the figures are medians, the ratio the median of the rounds'
 // ratios. The engine keeps its last counts, so the cases run cold (another desk commits to
-// the day rows' file before each round) and warm (the same request on unchanged data); the
-// goals hold for cold.
+// the day rows' file before each side's call) and warm (the same request on unchanged
+// data); the goals hold for cold.
 //
 //   free count          the page's free count (request, count, display) against the raw
 //                       free count alone.
@@ -442,21 +442,27 @@ int main(int argc, char** argv)
             return true;
         });
     }
-    // `before` (untimed) runs ahead of each round.
+    // `before` (untimed) runs ahead of each side's call: the first reader after another desk's
+    // commit pays what the system does once for all readers (the file's access time, the removed
+    // journal looked up, the caches the commit left cold), and with one commit a round the
+    // per-round ratios fell in two heaps, by which side went first.
+    const auto after = [](const std::function<void()>& before, const std::function<void()>& f) {
+        if (before)
+            before();
+        return bench::ms(f);
+    };
     auto compare = [&](const char* name, const std::function<void()>& work, const std::function<void()>& base,
                        const std::function<void()>& before = {}) {
         std::vector<double> a, b, q;
         // a move takes a tenth of a millisecond: many rounds hold its median steady
         for (int i = 0; i < 101; ++i) {
-            if (before)
-                before();
             double x, y;
             if (i % 2) {
-                y = bench::ms(base);
-                x = bench::ms(work);
+                y = after(before, base);
+                x = after(before, work);
             } else {
-                x = bench::ms(work);
-                y = bench::ms(base);
+                x = after(before, work);
+                y = after(before, base);
             }
             a.push_back(x);
             b.push_back(y);
@@ -513,7 +519,7 @@ int main(int argc, char** argv)
         std::printf("%d moves: %.3f ms of processor time a move\n", moves, 1000.0 * double(spent) / CLOCKS_PER_SEC / moves);
         return 0;
     }
-    // `before` (untimed) runs ahead of each round; the statements of a move beside.
+    // `before` (untimed) runs ahead of each side's call; the statements of a move beside.
     const auto moves = [&](const char* name, const std::function<void()>& floor_of_move, const std::function<void()>& before = {}) {
         std::vector<double> a, b, q, statements;
         const auto counted_move = [&] {
@@ -523,18 +529,16 @@ int main(int argc, char** argv)
         };
         // a move takes a tenth of a millisecond: many rounds hold its median steady
         for (int i = 0; i < 101; ++i) {
-            if (before)
-                before();
             double x, y;
             if (i % 2) {
                 // the floor reads (and shows) the record the form is about to move to
                 on_other = !on_other;
-                y = bench::ms(floor_of_move);
+                y = after(before, floor_of_move);
                 on_other = !on_other;
-                x = bench::ms(counted_move);
+                x = after(before, counted_move);
             } else {
-                x = bench::ms(counted_move);
-                y = bench::ms(floor_of_move);
+                x = after(before, counted_move);
+                y = after(before, floor_of_move);
             }
             a.push_back(x);
             b.push_back(y);

@@ -7,7 +7,7 @@
 // nights and the same reply (read_floor.cpp, READ 31 per room type read_types_floor.cpp, ROOM
 // the free rooms of each group counted from the raw matrices, matrix_floor.cpp; the replies
 // compared first; RALL 500 the detail counts of read_types_floor.cpp; every case cold, another
-// desk's commit before each round, and warm), alone, plus the same request and reply
+// desk's commit before each side's call, and warm), alone, plus the same request and reply
 // bytes echoed over loopback by a bare socket on the same event loop (no parsing, no
 // steps, nothing but the round trip). Prints the medians and the median of the per-round
 // ratios, first against the engine alone, then against engine and echo:
@@ -315,7 +315,7 @@ int main(int argc, char** argv)
         std::function<void()> alone;
         int rounds;  // the short cases take more rounds: their single rounds swing most
         std::function<QByteArray()> raw_reply = {};   // the floor's reply, where it makes one
-        bool cold = false;   // another desk's commit before each round: the engine's kept answer dropped
+        bool cold = false;   // another desk's commit before each call: the engine's kept answer dropped
     };
     // READ's floor: the raw count of the same nights and the same reply; the nights' heads
     // as the server keeps them for the day, taken from its first reply.
@@ -372,23 +372,31 @@ int main(int argc, char** argv)
         const int case_rounds = !only.isEmpty() && qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0
                                     ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : bc.rounds;
         for (int r = 0; r < case_rounds; ++r) {
-            if (bc.cold)
-                other.commit();
-            // After a commit the first reader of the file pays what the system does once for
-            // all of them (the file's access time written, the removed journal looked up): the
-            // server and the floor take turns at going first.
-            double a = 0, b = 0;
+            // Cold: another desk's commit before each side's call. The first reader after a
+            // commit pays what the system does once for all readers (the file's access time
+            // written, the removed journal looked up, the caches the commit left cold): with one
+            // commit a round, the per-round ratios fell in two heaps by which side went first.
+            // The echo follows the raw count, as the server's reply follows its count: right
+            // after the server's own round trip it ran on the transport's warm code, two
+            // thirds of its time after a count.
+            const auto after_commit = [&] {
+                if (bc.cold)
+                    other.commit();
+            };
+            double a = 0, b = 0, e = 0;
             const auto timed_alone = [&] {
+                after_commit();
                 auto t = clock_type::now();
                 bc.alone();
                 b = ms_since(t);
+                e = round_trip(c3, bc.request, reply_done);
             };
-            if (bc.cold && r % 2)
+            if (r % 2)
                 timed_alone();
+            after_commit();
             a = round_trip(*bc.client, bc.request, bc.done);
-            if (!bc.cold || r % 2 == 0)
+            if (r % 2 == 0)
                 timed_alone();
-            const double e = round_trip(c3, bc.request, reply_done);
             server.push_back(a);
             alone.push_back(b);
             echoed.push_back(e);

@@ -28,27 +28,30 @@ int field_of(const db::cursor& c, house_field f)
     return at[f] = c.field_index(names[f]);
 }
 
+bool is_text(const db::cursor& c, int i)
+{
+    const xbase::kind k = c.def().field(i).type;
+    return k == xbase::kind::text || k == xbase::kind::memo;
+}
+
+// Read in place from the row's cell: the counts ask the house row's fields at every call.
 bool flag(const db::cursor& c, house_field name, QChar on = u'Y', int position = 1)
 {
-    int i = field_of(c, name);
+    const int i = field_of(c, name);
     if (i < 0)
         return false;
-    xbase::value v = c.get(i);
-    if (v.is_logical())
-        return v.logical();
-    if (!v.is_text())
+    if (c.def().field(i).type == xbase::kind::logical)
+        return c.get_logical(i);
+    if (!is_text(c, i))
         return false;
-    const QString& t = v.text();
+    const QString& t = c.get_text(i);
     return t.size() >= position && t.at(position - 1) == on;
 }
 
 QString text(const db::cursor& c, house_field name)
 {
-    int i = field_of(c, name);
-    if (i < 0)
-        return {};
-    xbase::value v = c.get(i);
-    return v.is_text() ? v.text() : QString();
+    const int i = field_of(c, name);
+    return i >= 0 && is_text(c, i) ? c.get_text(i) : QString();
 }
 
 long long whole(const xbase::value& v)

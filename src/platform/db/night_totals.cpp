@@ -27,7 +27,7 @@ session::impl::attached& days_file(session& s)
 // The database holds the totals (its script ran).
 bool present(session::impl& d, const session::impl::attached& a)
 {
-    return d.pg ? night_totals_sql::present(*d.st, days_database()) : night_totals_sql::present(*d.conn, a.schema);
+    return d.pg ? night_totals_sql::present(*d.st, days_database()) : night_totals_sql::present(*d.conn, a.bare);
 }
 
 // Parameters 1 to 4 of the reads: the house and the first and last night. A count binds one

@@ -125,7 +125,7 @@ bool session::impl::resume(idle_store& kept)
         ++attachments;
         auto a = std::make_unique<attached>();
         a->file = f.path;
-        a->schema = f.schema;
+        a->set_schema(f.schema);
         a->id = f.id;
         a->locks = std::make_unique<record_locks>(f.path);
         dbs.push_back(std::move(a));
@@ -275,6 +275,18 @@ bool session::impl::on_other_server(const installation& inst) const
     return other.server && (other.host != server.host || other.port != server.port || other.database != server.database);
 }
 
+void session::impl::attached::set_schema(std::string s)
+{
+    schema = std::move(s);
+    bare = schema;
+    if (bare.size() >= 2 && bare.front() == '"' && bare.back() == '"') {
+        bare = bare.substr(1, bare.size() - 2);
+        for (size_t i = bare.find("\"\""); i != std::string::npos; i = bare.find("\"\"", i + 1))
+            bare.erase(i, 1);
+    }
+    version_sql = "PRAGMA " + schema + ".data_version";
+}
+
 session::impl::attached& session::impl::database(const installation& inst, const QString& dbname)
 {
     // Another installation only where this session's store holds it: never the files of
@@ -289,7 +301,7 @@ session::impl::attached& session::impl::database(const installation& inst, const
             return *a;
     auto a = std::make_unique<attached>();
     a->file = key;
-    a->schema = connection::quote(dbname);
+    a->set_schema(connection::quote(dbname));
     a->locks = std::make_unique<store_locks>(*st, dbname);
     dbs.push_back(std::move(a));
     ++attachments;
@@ -328,7 +340,7 @@ session::impl::attached& session::impl::attach(const QString& file)
     ++attachments;
     auto a = std::make_unique<attached>();
     a->file = file;
-    a->schema = connection::quote(QStringLiteral("d%1").arg(++attach_seq));
+    a->set_schema(connection::quote(QStringLiteral("d%1").arg(++attach_seq)));
     try {
         conn->attach(a->schema,
                      read_only ? "file:" + QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/") + "?mode=ro"
@@ -676,7 +688,7 @@ std::shared_ptr<table_layout> session::impl::current_layout(const cursor::impl& 
                 // read first: it takes the file's shared lock, which the transaction keeps,
                 // so no commit comes between it and the catalogue's read
                 try {
-                    statement st(*conn, "PRAGMA " + a->schema + ".data_version");
+                    statement st(*conn, a->version_sql);
                     version = st.step() ? st.column_int(0) : -1;
                 } catch (const error&) {
                     version = -1;  // the catalogue's read says what is wrong

@@ -52,7 +52,7 @@ long long session::impl::file_version(attached& a)
     const bool probed = !held && level == 0 && conn->read_header(a.schema, header);
     if (probed && a.header_version >= 0 && header == a.header)
         return a.header_version;
-    statement st(*conn, "PRAGMA " + a.schema + ".data_version");
+    statement st(*conn, a.version_sql);
     const long long v = st.step() ? st.column_int(0) : -1;
     if (held)
         versions.emplace_back(a.schema, v);

@@ -164,6 +164,7 @@ void session::impl::begin_here(bool work_only, const QString& table, const std::
 namespace {
 constexpr const char* work_savepoint = "SAVEPOINT work_rows";
 constexpr const char* work_release = "RELEASE work_rows";
+constexpr const char* work_undo = "ROLLBACK TO work_rows; RELEASE work_rows";
 }  // namespace
 
 bool session::impl::begin_work_writes(const QString& alias, const QString& table)
@@ -199,7 +200,7 @@ void session::impl::end_work_writes(bool inside, bool written)
     // The rows written before the failure go; the read transaction goes on. Counted as a
     // rollback, so that what was kept of the work table's rows is not taken for stored.
     ++rollbacks;
-    st->exec(std::string("ROLLBACK TO work_rows; ") + work_release);
+    st->exec(work_undo);
 }
 
 void session::impl::take_write_lock(const std::string& qualified, const QString& table)
@@ -574,7 +575,7 @@ const session::impl::read_files& session::impl::files_of_read(const QString& dat
         if (read.files.size() == size_t(names.size())) {
             read.only = ",";
             for (const auto* a : read.files)
-                read.only += bare_schema(a->schema) + ',';
+                read.only += a->bare + ',';
         }
     } else {
         for (const auto& a : dbs)
@@ -598,7 +599,7 @@ void session::impl::begin_read(const std::vector<const attached*>& files)
         // no other is waited for. A call of one file locks nothing before its first read.
         try {
             for (size_t i = 0; i + 1 < files.size(); ++i) {
-                statement st(*conn, "PRAGMA " + files[i]->schema + ".data_version");
+                statement st(*conn, files[i]->version_sql);
                 asked.emplace_back(files[i]->schema, st.step() ? st.column_int(0) : -1);
             }
         } catch (...) {
@@ -626,8 +627,8 @@ read_transaction::~read_transaction()
     if (!only_.empty()) {
         session::impl& d = detail::access::of(s_);
         for (const auto& a : d.dbs) {
-            const std::string name = bare_schema(a->schema);
-            if (only_.find(',' + name + ',') == std::string::npos && d.reading && sqlite3_txn_state(d.conn->handle(), name.c_str()) != SQLITE_TXN_NONE)
+            const std::string& name = a->bare;
+            if (d.reading && sqlite3_txn_state(d.conn->handle(), name.c_str()) != SQLITE_TXN_NONE && only_.find(',' + name + ',') == std::string::npos)
                 qCWarning(lc_tx).noquote() << QFileInfo(a->file).completeBaseName() << "was read in a read transaction of"
                                            << only_name_ << "alone";
         }

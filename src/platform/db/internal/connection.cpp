@@ -254,6 +254,8 @@ void connection::clear_cache()
     for (auto& [text, st] : savepoints_)
         sqlite3_finalize(st);
     savepoints_.clear();
+    for (sqlite3_stmt*& st : read_begin_commit_)
+        st = (sqlite3_finalize(st), nullptr);
 }
 
 void connection::forget(const std::string& sql)
@@ -297,8 +299,8 @@ void connection::exec(const std::string& sql, const QString& table)
     if (kept_text(sql)) {
         // A save in a transaction takes a level of its own and lets it go, row after row, and
         // a count holds a read transaction a call: those few texts are prepared once rather
-        // than parsed at every run.
-        sqlite3_stmt*& st = savepoints_[sql];
+        // than parsed at every run. The read transaction's two, asked most, need no lookup.
+        sqlite3_stmt*& st = sql == "BEGIN" ? read_begin_commit_[0] : sql == "COMMIT" ? read_begin_commit_[1] : savepoints_[sql];
         if (!st)
             st = prepare_uncached(sql, table);
         const int rc = sqlite3_step(st);

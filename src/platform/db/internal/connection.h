@@ -199,7 +199,8 @@ private:
     sqlite3* db_ = nullptr;
     long long statements_run_ = 0, rows_read_ = 0;
     statement_cache<sqlite_prepared> cache_;
-    std::unordered_map<std::string, sqlite3_stmt*> savepoints_;  // exec's SAVEPOINT, RELEASE, BEGIN and COMMIT texts
+    std::unordered_map<std::string, sqlite3_stmt*> savepoints_;  // exec's SAVEPOINT and RELEASE texts
+    sqlite3_stmt* read_begin_commit_[2] = {nullptr, nullptr};     // exec's BEGIN and COMMIT
     std::function<QString()> damage_hook_;
     mutable bool in_damage_hook_ = false;
 };

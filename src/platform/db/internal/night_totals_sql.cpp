@@ -46,18 +46,12 @@ constexpr totals_table totals_tables[] = {
 
 }  // namespace
 
-bool present(connection& c, const std::string& schema)
+bool present(connection& c, const std::string& name)
 {
     // Asked at every count: the connection's schema in memory answers without a statement
     // (a scan of the file's schema table cost a tenth of a short count). Statements keep
     // that schema current; a table made by another program meanwhile is seen at the next
     // statement, and until then the count reads the rows, as without totals.
-    std::string name = schema;
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-        name = name.substr(1, name.size() - 2);
-        for (size_t i = name.find("\"\""); i != std::string::npos; i = name.find("\"\"", i + 1))
-            name.erase(i, 1);
-    }
     return sqlite3_table_column_metadata(c.handle(), name.c_str(), "_hq_nights", nullptr, nullptr, nullptr, nullptr, nullptr,
                                          nullptr) == SQLITE_OK;
 }

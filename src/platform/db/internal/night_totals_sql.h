@@ -14,8 +14,9 @@ class store;
 
 namespace night_totals_sql {
 
-// The file holds the totals table (its script ran).
-bool present(connection& c, const std::string& schema);
+// The file attached as `name` (unquoted: "main", or an attached file's bare name) holds the
+// totals table (its script ran).
+bool present(connection& c, const std::string& name);
 // House-nights whose totals differ from the sums of the rows (a missing row counts).
 long long mismatches(connection& c, const std::string& schema);
 // The totals made again from the rows; inside the caller's write transaction.

@@ -45,6 +45,9 @@ struct session::impl {
     struct attached {
         QString file;                // the file, or "server:<database>"
         std::string schema;          // quoted attach name or schema
+        std::string bare;            // the attach name unquoted, as SQLite's C calls take it
+        std::string version_sql;     // "PRAGMA <schema>.data_version": the counts ask it at every call
+        void set_schema(std::string s);
         std::unique_ptr<lock_holder> locks;
         std::optional<file_identity> id;  // the file attached (not on the server)
         // The file's header as read before the last data version asked outside a read
