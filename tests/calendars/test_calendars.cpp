@@ -300,8 +300,9 @@ private slots:
     }
 
     // The house row's seek is kept between the page's fills while s_firm's change count
-    // stands: another desk's commit to another table of the house's file reads no house row
-    // again, another desk's change of the house row is read at the next fill. The figures'
+    // stands: another desk's commit to another table of the house's file, or its counts listed
+    // anew in another order, reads no house row again; another desk's change of the house row
+    // is read at the next fill. The figures'
     // texts are shared between fills: a bed-counted type and a room-counted one of the same
     // figure keep their own texts.
     void free_beds_house_row_by_its_count()
@@ -331,6 +332,12 @@ private slots:
         const unsigned long long file_stamp = db::data_stamp(h.session(), firm);
         h.raw_sql(s("hqvar"), s("CREATE TABLE IF NOT EXISTS hqvar.t_other_desk (n INTEGER); INSERT INTO hqvar.t_other_desk (n) VALUES (1)"));
         QVERIFY(db::data_stamp(h.session(), firm) != file_stamp);
+        QCOMPARE(house_reads(), 0LL);
+        QCOMPARE(shown, figures);
+        // the file lists its counts anew, in another order, none of them moved: still none
+        h.raw_sql(s("hqvar"), s("CREATE TABLE hqvar.t_counts AS SELECT tab, n FROM hqvar._hq_changes; DELETE FROM hqvar._hq_changes; "
+                                "INSERT INTO hqvar._hq_changes (tab, n) SELECT tab, n FROM hqvar.t_counts ORDER BY tab DESC; "
+                                "DROP TABLE hqvar.t_counts"));
         QCOMPARE(house_reads(), 0LL);
         QCOMPARE(shown, figures);
         db::session desk2(h.installation());

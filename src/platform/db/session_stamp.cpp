@@ -85,6 +85,14 @@ std::vector<long long> session::impl::kept_stamp(const std::vector<std::string>&
     return v;
 }
 
+long long session::impl::change_counts::of(std::string_view table) const
+{
+    for (const count& e : n)
+        if (e.table == table)
+            return e.n;
+    return 0;
+}
+
 session::impl::change_counts& session::impl::counts_of(const std::string& schema)
 {
     const auto a = std::find_if(dbs.begin(), dbs.end(), [&](const auto& d) { return d->schema == schema; });
@@ -132,8 +140,7 @@ long long sum_of(const session::impl::change_counts& c, const std::string& schem
         const std::string_view table = table_of(schema, t);
         if (table.empty())
             continue;
-        const auto it = c.n.find(table);
-        sum += it == c.n.end() ? 0 : it->second;
+        sum += c.of(table);
     }
     return sum;
 }
@@ -184,14 +191,20 @@ long long session::impl::change_count(const std::string& schema, const std::vect
         c.seen = {-1, -1, -1, -1};
     }
     if (fresh && !c.read.empty()) {
-        // The counts' names are the tables' own, in ASCII: taken as they are, lowered in place;
-        // a table no longer listed counts 0, as one never listed.
+        // The counts' names are the tables' own, in ASCII: lowered in place; a table no longer
+        // listed counts 0, as one never listed. Each row is looked for where the last read
+        // had it.
         for (auto& e : c.n)
-            e.second = 0;
-        std::string name;
+            e.n = 0;
         statement q(st->prepare(c.read));
-        while (q.step()) {
-            name.assign(q.column_text(0), size_t(q.column_bytes(0)));
+        for (size_t row = 0; q.step(); ++row) {
+            const std::string_view listed(q.column_text(0), size_t(q.column_bytes(0)));
+            const long long n = q.column_int(1);
+            if (row < c.n.size() && c.n[row].listed == listed) {
+                c.n[row].n = n;
+                continue;
+            }
+            std::string name(listed);
             bool ascii = true;
             for (char& ch : name) {
                 ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
@@ -199,8 +212,11 @@ long long session::impl::change_count(const std::string& schema, const std::vect
                     ch = char(ch - 'A' + 'a');
             }
             if (!ascii)
-                name = QString::fromUtf8(q.column_text(0), q.column_bytes(0)).toLower().toStdString();
-            c.n[name] = q.column_int(1);
+                name = QString::fromUtf8(listed.data(), qsizetype(listed.size())).toLower().toStdString();
+            const auto at = std::find_if(c.n.begin(), c.n.end(), [&](const auto& e) { return e.table == name; });
+            if (at != c.n.end())
+                c.n.erase(at);
+            c.n.insert(c.n.begin() + std::ptrdiff_t(std::min(row, c.n.size())), {std::string(listed), std::move(name), n});
         }
     }
     c.read_once = true;

@@ -271,7 +271,14 @@ struct session::impl {
         // transaction): while it stands, no commit ended since
         connection::file_header header{};
         bool read_once = false;
-        std::map<std::string, long long, std::less<>> n;
+        // The counts in the order the file lists them, each under its table's name as listed
+        // and lowered: a read again finds each row where the last one left it.
+        struct count {
+            std::string listed, table;
+            long long n = 0;
+        };
+        std::vector<count> n;
+        long long of(std::string_view table) const;
     };
     std::map<std::string, change_counts> counts_by_schema;
     change_counts& counts_of(const std::string& schema);
