@@ -45,9 +45,22 @@ tcp_listener::tcp_listener(handler answer, QObject* parent) : QObject(parent), a
 {
     idle_.setSingleShot(true);
     connect(&idle_, &QTimer::timeout, this, [this] {
-        if (!job_)
+        if (job_)
+            return;  // the answer under way starts the idle time again when it ends
+        const auto idle = std::chrono::steady_clock::now() - answered_at_;
+        const auto left = std::chrono::milliseconds(opts_.idle_ms) - std::chrono::duration_cast<std::chrono::milliseconds>(idle);
+        if (left.count() > 0)
+            idle_.start(int(left.count()));
+        else
             drop_client();
     });
+}
+
+void tcp_listener::note_answer()
+{
+    answered_at_ = std::chrono::steady_clock::now();
+    if (!idle_.isActive())
+        idle_.start(opts_.idle_ms);
 }
 
 tcp_listener::~tcp_listener()
@@ -171,6 +184,7 @@ void tcp_listener::serve(QTcpSocket* s)
     s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(s, &QTcpSocket::readyRead, this, &tcp_listener::on_ready_read);
     connect(s, &QTcpSocket::disconnected, this, &tcp_listener::on_disconnected);
+    answered_at_ = std::chrono::steady_clock::now();
     idle_.start(opts_.idle_ms);
     emit client_changed(true);
     // What a queued peer sent while it waited is its first request.
@@ -282,7 +296,7 @@ void tcp_listener::run_step()
     }
     if (!more) {
         job_.reset();
-        idle_.start(opts_.idle_ms);
+        note_answer();
     }
     start_next(false);
 }

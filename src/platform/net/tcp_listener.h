@@ -16,6 +16,7 @@
 // (the reason goes to `failed`); the listener goes on listening.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -101,7 +102,12 @@ private:
     std::deque<QByteArray> queue_;
     std::unique_ptr<reply_job> job_;
     QByteArray current_request_;
+    // Closes a connection whose last answer (or its start) is idle_ms old. An answer notes
+    // its time alone; the timer, when it fires early, waits out the rest: restarting it at
+    // every answer cost a short reply a twentieth of its time.
     QTimer idle_;
+    std::chrono::steady_clock::time_point answered_at_;
+    void note_answer();
     bool step_pending_ = false;
     bool stepped_this_turn_ = false;  // cleared by a zero timer: the event loop turned
 };

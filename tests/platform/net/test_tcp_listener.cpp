@@ -143,6 +143,30 @@ private slots:
         QTRY_COMPARE(next.got, QByteArray("PONG"));
     }
 
+    // The idle time runs from the last answer: a peer that asks again and again for longer
+    // than it stays open, and is answered each time, keeps its connection; once it stops
+    // asking, the connection closes the idle time after its last answer.
+    void idle_time_runs_from_the_last_answer()
+    {
+        net::tcp_listener l(answer);
+        net::listener_options o;
+        o.idle_ms = 300;
+        QVERIFY(l.listen(o));
+        client c(l.port());
+        QVERIFY(c.connected());
+        QElapsedTimer since_last;
+        for (int i = 0; i < 8; ++i) {
+            QTest::qWait(100);
+            QVERIFY(l.has_client());
+            c.got.clear();
+            c.send("PING");
+            QTRY_COMPARE(c.got, QByteArray("PONG"));
+            since_last.start();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!l.has_client(), 3000);
+        QVERIFY(since_last.elapsed() >= 250);
+    }
+
     void failure_closes_the_connection_only()
     {
         net::tcp_listener l(answer);
