@@ -9,7 +9,8 @@
 //   open      the browser's list on the scope's last head: the scope set, the last head
 //             reached and the list's last page of rows read through the grid's model (which
 //             places its last rows without counting the scope, its rows estimated from a
-//             sample and kept while nothing is committed). Floor: the last head and the
+//             sample and kept while nothing is committed), under one read transaction as the
+//             form's move to the end and its refresh read. Floor: the last head and the
 //             scope's last 40 heads read, two indexed range reads, and the scroll bar's rows
 //             estimated from the same sample, raw sqlite3 on the same file in one read
 //             transaction (journal_floor.cpp); the pages' posting numbers and the rows are
@@ -190,6 +191,8 @@ int main(int argc, char** argv)
     // the list's last page: the posting numbers of its rows, first to last, and the rows its
     // scroll bar stands for
     const auto shown_page = [&] {
+        // as the form's move to the end and its refresh: under one read transaction
+        const db::read_transaction reading(ss);
         browse.set_scope(s("07"), s("001"));
         browse.last();
         model.reload();
@@ -239,14 +242,16 @@ int main(int argc, char** argv)
                     kept ? ", share kept" : "", 20 * lot, bench::median(code), bench::median(floor), bench::median(ratio));
         return 0;
     }
-    bench::compare(sized("open").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open(); });
+    // an opening takes a tenth of a millisecond: many rounds hold its median steady
+    constexpr int open_rounds = 101;
+    bench::compare(sized("open").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open(); }, open_rounds);
     desk.commit();
-    bench::compare(sized("open cold").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open(); }, 9, {},
+    bench::compare(sized("open cold").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open(); }, open_rounds, {},
                    [&] { desk.commit(); });
     // the kept share's answer after a commit, the code's against the floor's
     desk.commit();
     bench::expect_same("open cold, share kept", page_answer(shown_page()), page_answer(raw.open_kept()));
-    bench::compare(sized("open cold, share kept").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open_kept(); }, 9, {},
+    bench::compare(sized("open cold, share kept").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open_kept(); }, open_rounds, {},
                    [&] { desk.commit(); });
     // The browser stands on the scope's last head when the clerk searches.
     browse.set_scope(s("07"), s("001"));
