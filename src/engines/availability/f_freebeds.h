@@ -158,12 +158,14 @@ private:
     // none): what a kept answer is of. Compared field by field, the figures by their values.
     struct answer_key {
         bool valid = false;   // false: nothing may be kept
+        // compared first (the members in this order): after another desk's commit the stamp
+        // alone tells the answer apart
+        unsigned long long stamp = 0, config = 0;
         std::string_view method;
         QString org, firm, ident, guest_r, quota, reduce_q, skip_regcode;
         long long arrival = 0, today = 0, firm_row = 0;
         int nights = 0, position = 0, showf_rt = 0, hour = 0, types = 0;
         bool from_rows = false;
-        unsigned long long stamp = 0, config = 0;
         xbase::decimal beds;
         std::vector<xbase::decimal> rt, beds_night;
         grid rt_night;
