@@ -150,21 +150,21 @@ private slots:
     {
         net::tcp_listener l(answer);
         net::listener_options o;
-        o.idle_ms = 300;
+        o.idle_ms = 1000;
         QVERIFY(l.listen(o));
         client c(l.port());
         QVERIFY(c.connected());
         QElapsedTimer since_last;
-        for (int i = 0; i < 8; ++i) {
-            QTest::qWait(100);
+        for (int i = 0; i < 10; ++i) {   // 1.5 s of asking, each answer 150 ms after the last
+            QTest::qWait(150);
             QVERIFY(l.has_client());
             c.got.clear();
             c.send("PING");
             QTRY_COMPARE(c.got, QByteArray("PONG"));
             since_last.start();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!l.has_client(), 3000);
-        QVERIFY(since_last.elapsed() >= 250);
+        QTRY_VERIFY_WITH_TIMEOUT(!l.has_client(), 5000);
+        QVERIFY(since_last.elapsed() >= 900);
     }
 
     void failure_closes_the_connection_only()
