@@ -475,7 +475,7 @@ impl::count_memo* kept_counts(impl& d)
     // The table named as the statements name it ("schema.table", the table in lower case),
     // for the file's change counts.
     const std::string& q = d.sqlname;
-    const std::string bare = q.size() > 1 && q.front() == '"' ? q.substr(1, q.size() - 2) : q;
+    const std::string bare = connection::unquote(q);
     std::vector<long long> stamp = si.kept_stamp({d.schema}, false, {d.schema + '.' + QString::fromStdString(bare).toLower().toStdString()});
     impl::count_memo& m = d.counts;
     const impl::key_scope* scope = scope_of(d);

@@ -13,14 +13,6 @@ namespace db {
 
 namespace {
 
-std::string unquoted(const std::string& schema)
-{
-    std::string s = schema;
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
-        s = s.substr(1, s.size() - 2);
-    return s;
-}
-
 std::string literal(const QString& text) { return "'" + text.toLower().toStdString() + "'"; }
 
 struct table_place {
@@ -77,7 +69,7 @@ std::string numbering_catalogue(session::impl& s, const std::string& schema)
     if (s.numbering_seen.count(schema))
         return name;
     const long long n =
-        s.pg ? one_number(s, "SELECT count(*) FROM information_schema.tables WHERE table_schema = '" + unquoted(schema)
+        s.pg ? one_number(s, "SELECT count(*) FROM information_schema.tables WHERE table_schema = '" + connection::unquote(schema)
                                  + "' AND table_name = '_hq_numbering'")
              : one_number(s, "SELECT count(*) FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = '_hq_numbering'");
     if (!n)

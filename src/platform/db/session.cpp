@@ -278,12 +278,7 @@ bool session::impl::on_other_server(const installation& inst) const
 void session::impl::attached::set_schema(std::string s)
 {
     schema = std::move(s);
-    bare = schema;
-    if (bare.size() >= 2 && bare.front() == '"' && bare.back() == '"') {
-        bare = bare.substr(1, bare.size() - 2);
-        for (size_t i = bare.find("\"\""); i != std::string::npos; i = bare.find("\"\"", i + 1))
-            bare.erase(i, 1);
-    }
+    bare = connection::unquote(schema);
     version_sql = "PRAGMA " + schema + ".data_version";
 }
 
@@ -441,18 +436,6 @@ void session::impl::keep_statistics(const std::vector<QString>& files)
     }
 }
 
-namespace {
-
-std::string unquoted(const std::string& quoted)
-{
-    std::string name = quoted.substr(1, quoted.size() - 2);
-    for (size_t at = 0; (at = name.find("\"\"", at)) != std::string::npos; ++at)
-        name.erase(at, 1);
-    return name;
-}
-
-}  // namespace
-
 bool session::impl::empty_unanalysed(const std::string& schema, const std::string& table)
 {
     {
@@ -462,7 +445,7 @@ bool session::impl::empty_unanalysed(const std::string& schema, const std::strin
     }
     try {
         statement kept(*conn, "SELECT 1 FROM " + schema + ".sqlite_stat1 WHERE tbl = ? LIMIT 1");
-        kept.bind(1, QByteArray::fromStdString(unquoted(table)));
+        kept.bind(1, QByteArray::fromStdString(connection::unquote(table)));
         return !kept.step();  // statistics of rows gone since are taken away by ANALYZE
     } catch (const error&) {
         return true;  // nothing of the file was ever analysed
@@ -473,7 +456,7 @@ bool session::impl::may_need_analysis(const std::string& schema, const std::stri
 {
     // Optimize's own test: an index without statistics, or the table grown 25 times since
     // its analysis (its highest record number against the rows the statistics counted).
-    const QByteArray name = QByteArray::fromStdString(unquoted(table));
+    const QByteArray name = QByteArray::fromStdString(connection::unquote(table));
     std::vector<std::string> indexes;
     {
         statement ix(*conn, "SELECT name FROM " + schema + ".sqlite_master WHERE type = 'index' AND tbl_name = ?");
@@ -545,7 +528,7 @@ bool session::added_tags_moved_after_read(const QString& table) { return d_->tag
 unsigned session::impl::data_version(const std::string& schema) const
 {
     // the attach name unquoted
-    const std::string name = schema.size() >= 2 && schema.front() == '"' ? schema.substr(1, schema.size() - 2) : schema;
+    const std::string name = connection::unquote(schema);
     unsigned v = 0;
     if (sqlite3_file_control(conn->handle(), name.c_str(), SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK)
         return 0;

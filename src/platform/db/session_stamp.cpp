@@ -103,7 +103,7 @@ session::impl::change_counts& session::impl::counts_of(const std::string& schema
     c.file = (*a)->file;
     c.swaps = swaps;
     // Which tables the file counts: a table has its row with its triggers (changes.sql).
-    const std::string plain = schema.size() > 1 && schema.front() == '"' ? schema.substr(1, schema.size() - 2) : schema;
+    const std::string plain = connection::unquote(schema);
     const std::string probe = pg ? "SELECT count(*) FROM information_schema.tables WHERE table_schema = '" + plain +
                                        "' AND table_name = '_hq_changes'"
                                  : "SELECT count(*) FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = '_hq_changes'";
@@ -305,7 +305,7 @@ const std::vector<std::string>& counted_name(const cursor& of)
     auto& c = detail::access::of(of);
     if (c.counted_as.empty() || c.counted_schema.empty() || c.counted_schema.front() != c.schema) {
         const std::string& q = c.sqlname;
-        const std::string name = q.size() > 1 && q.front() == '"' ? q.substr(1, q.size() - 2) : q;
+        const std::string name = connection::unquote(q);
         c.counted_schema = {c.schema};
         c.counted_as = {c.schema + '.' + QString::fromStdString(name).toLower().toStdString()};
     }

@@ -23,12 +23,6 @@ namespace db {
 
 namespace {
 Q_LOGGING_CATEGORY(lc_tx, "hq.db")
-
-// An attach name without its quotes, as sqlite3_txn_state takes it.
-std::string bare_schema(const std::string& schema)
-{
-    return schema.size() >= 2 && schema.front() == '"' ? schema.substr(1, schema.size() - 2) : schema;
-}
 }
 
 void session::impl::push_backup(cursor& c)
@@ -217,7 +211,7 @@ void session::impl::will_write(const std::string& schema, const std::string& qua
     // now, waiting for another writer as at the start. Read already: SQLite does not wait
     // (the other writer may be waiting for this transaction's read to end), so the lock is
     // either free now or the write fails as busy and the transaction is rolled back.
-    const std::string name = bare_schema(schema);
+    const std::string name = connection::unquote(schema);
     const int state = sqlite3_txn_state(conn->handle(), name.c_str());
     if (state == SQLITE_TXN_READ) {
         qCWarning(lc_tx).noquote() << table << "is written in a transaction that read its file without naming it"

@@ -109,9 +109,7 @@ void structure_update::reindex(session& s, const QString& database, bool pack)
     const auto holds = table_hold::take_all(s, names, table_hold::kind::alone);
     session::impl& d = detail::access::of(s);
     const std::string schema = d.database(s.inst(), database).schema;
-    std::string raw = schema;
-    if (raw.size() >= 2 && raw.front() == '"')
-        raw = raw.substr(1, raw.size() - 2);
+    const std::string raw = connection::unquote(schema);
     QStringList present;
     for (const QString& t : names) {
         const std::string name = "'" + t.toLower().toStdString() + "'";
@@ -149,24 +147,12 @@ void structure_update::pack_table(session& s, const QString& table)
     tx.commit();
 }
 
-namespace {
-
-// The name of a schema as the catalogue holds it (the session's names are quoted).
-std::string bare(std::string quoted)
-{
-    if (quoted.size() >= 2 && quoted.front() == '"')
-        quoted = quoted.substr(1, quoted.size() - 2);
-    return quoted;
-}
-
-}  // namespace
-
 QString structure_update::server_copy(session& s, const QString& database, const QString& purpose)
 {
     session::impl& d = detail::access::of(s);
     if (!d.pg)
         throw error(errc::usage, database, {}, QStringLiteral("a copy on the server needs the installation on the server"));
-    const std::string from = bare(d.database(s.inst(), database).schema);
+    const std::string from = connection::unquote(d.database(s.inst(), database).schema);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     // the server's names hold at most 63 bytes: the database's part gives way
     const QString tail = u'_' + purpose + u'_' + stamp;

@@ -419,7 +419,7 @@ void connection::attach(const std::string& schema, const QByteArray& name, const
 
 bool connection::read_header(const std::string& schema, file_header& out) const
 {
-    const std::string name = schema.size() > 1 && schema.front() == '"' ? schema.substr(1, schema.size() - 2) : schema;
+    const std::string name = unquote(schema);
     sqlite3_file* f = nullptr;
     if (sqlite3_file_control(db_, name.c_str(), SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
         return false;
@@ -460,6 +460,16 @@ QString connection::locked_files_text() const
         return QStringLiteral("the database %1 stayed locked by another program for %2 s").arg(held.join(QStringLiteral(", ")), wait);
     return QStringLiteral("one of the databases %1 stayed locked by another program for %2 s")
         .arg(all.join(QStringLiteral(", ")), wait);
+}
+
+std::string connection::unquote(const std::string& name)
+{
+    if (name.size() < 2 || name.front() != '"' || name.back() != '"')
+        return name;
+    std::string out = name.substr(1, name.size() - 2);
+    for (size_t i = out.find("\"\""); i != std::string::npos; i = out.find("\"\"", i + 1))
+        out.erase(i, 1);
+    return out;
 }
 
 std::string connection::quote(const QString& identifier)

@@ -139,6 +139,8 @@ public:
     long long last_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
     static std::string quote(const QString& identifier);  // "name", doubled quotes inside
+    // The name a quoted identifier stands for (quote's inverse); a name without quotes as it is.
+    static std::string unquote(const std::string& name);
     // hq_upper and hq_lower: the UPPER and LOWER of the queries on texts in their stored form.
     void add_case_functions(const code_page_map& map);
 
