@@ -47,11 +47,15 @@ public:
     {
         db::cursor& h = *cursor(QStringLiteral("s_reser"));
         db::cursor& p = *cursor(QStringLiteral("s_reser_p"));
-        const QString key = QStringLiteral("001001") + fixtures::house_fixture::ident(tag);
-        // As the bar's moves: the record sought inside its navigation's read transaction,
-        // which refreshes the page shown; from another page the page's activation does.
+        const std::vector<xbase::value> head{xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
+                                             xbase::value(fixtures::house_fixture::ident(tag))};
+        std::vector<xbase::value> path = head;
+        path.push_back(xbase::value(xbase::decimal(position)));
+        // As the bar's moves: the record sought by its key's fields inside the navigation's
+        // read transaction, which refreshes the page shown; from another page the page's
+        // activation does.
         bool found = false;
-        bar->navrefresh_after([&] { found = h.seek(key, db::seek_mode::exact) && p.seek(key + QString::number(position).rightJustified(3, u' ')); });
+        bar->navrefresh_after([&] { found = h.seek_fields(head, db::seek_mode::exact) && p.seek_fields(path); });
         if (!found)
             return false;
         if (frame->currentIndex() != 1)
