@@ -21,55 +21,60 @@ raw_stay_counts::raw_stay_counts(const QString& var, const std::vector<bool>& in
 raw_figures raw_stay_counts::count(const raw_request& r)
 {
     raw_figures out;
-    db_.in_read_transaction([&] {
-        const size_t n = size_t(r.nights);
-        out.free.assign(n, 0);
-        out.types.assign(n * types, 0);
-        for (const kept_room_groups::group& g : groups_.of(r.org, r.firm)) {
-            for (size_t k = 0; k < n; ++k) {
-                const long long d = r.first + (long long)k;
-                if ((g.from != 0 && d < g.from) || (g.to != 0 && d > g.to))
-                    continue;
-                out.free[k] += g.beds * 1000;
-                if (g.rt >= 1 && g.rt <= types)
-                    out.types[k * types + size_t(g.rt - 1)] += (in_beds_[size_t(g.rt - 1)] ? g.beds : g.rooms) * 1000;
+    db_.in_read_transaction([&] { out = count_within(r); });
+    return out;
+}
+
+raw_figures raw_stay_counts::count_within(const raw_request& r)
+{
+    raw_figures out;
+    const size_t n = size_t(r.nights);
+    out.free.assign(n, 0);
+    out.types.assign(n * types, 0);
+    for (const kept_room_groups::group& g : groups_.of(r.org, r.firm)) {
+        for (size_t k = 0; k < n; ++k) {
+            const long long d = r.first + (long long)k;
+            if ((g.from != 0 && d < g.from) || (g.to != 0 && d > g.to))
+                continue;
+            out.free[k] += g.beds * 1000;
+            if (g.rt >= 1 && g.rt <= types)
+                out.types[k * types + size_t(g.rt - 1)] += (in_beds_[size_t(g.rt - 1)] ? g.beds : g.rooms) * 1000;
+        }
+    }
+    bind(closed_, r, false);
+    while (sqlite3_step(closed_) == SQLITE_ROW) {
+        const long long from = sqlite3_column_int64(closed_, 0), to = sqlite3_column_int64(closed_, 1);
+        for (size_t k = 0; k < n; ++k) {
+            const long long d = r.first + (long long)k;
+            if (from <= d && (to == 0 || d <= to)) {
+                out.free[k] = 0;
+                std::fill_n(out.types.begin() + long(k * types), types, 0);
             }
         }
-        bind(closed_, r, false);
-        while (sqlite3_step(closed_) == SQLITE_ROW) {
-            const long long from = sqlite3_column_int64(closed_, 0), to = sqlite3_column_int64(closed_, 1);
-            for (size_t k = 0; k < n; ++k) {
-                const long long d = r.first + (long long)k;
-                if (from <= d && (to == 0 || d <= to)) {
-                    out.free[k] = 0;
-                    std::fill_n(out.types.begin() + long(k * types), types, 0);
-                }
-            }
-        }
-        // booked beds and room-type units are thousandths, as the figures
-        const auto take = [&](sqlite3_stmt* st, long long sign) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const size_t k = size_t(sqlite3_column_int64(st, 0) - r.first);
-                out.free[k] += sign * sqlite3_column_int64(st, 1);
-                for (int t = 0; t < types; ++t)
-                    out.types[k * types + size_t(t)] += sign * sqlite3_column_int64(st, 2 + t);
-            }
-        };
-        bind(totals_, r, true);
-        take(totals_, -1);
-        bind(own_, r, true);
-        take(own_, +1);
-        // open allotments (none in this house, but read as the engine reads them)
-        bind(allot_, r, true);
-        while (sqlite3_step(allot_) == SQLITE_ROW) {
-            const size_t k = size_t(sqlite3_column_int64(allot_, 0) - r.first);
-            out.free[k] -= sqlite3_column_int64(allot_, 2);
+    }
+    // booked beds and room-type units are thousandths, as the figures
+    const auto take = [&](sqlite3_stmt* st, long long sign) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const size_t k = size_t(sqlite3_column_int64(st, 0) - r.first);
+            out.free[k] += sign * sqlite3_column_int64(st, 1);
             for (int t = 0; t < types; ++t)
-                out.types[k * types + size_t(t)] -= sqlite3_column_int64(allot_, 3 + t);
+                out.types[k * types + size_t(t)] += sign * sqlite3_column_int64(st, 2 + t);
         }
-        for (size_t k = 0; k < n; ++k)
-            out.free[k] -= r.beds;
-    });
+    };
+    bind(totals_, r, true);
+    take(totals_, -1);
+    bind(own_, r, true);
+    take(own_, +1);
+    // open allotments (none in this house, but read as the engine reads them)
+    bind(allot_, r, true);
+    while (sqlite3_step(allot_) == SQLITE_ROW) {
+        const size_t k = size_t(sqlite3_column_int64(allot_, 0) - r.first);
+        out.free[k] -= sqlite3_column_int64(allot_, 2);
+        for (int t = 0; t < types; ++t)
+            out.types[k * types + size_t(t)] -= sqlite3_column_int64(allot_, 3 + t);
+    }
+    for (size_t k = 0; k < n; ++k)
+        out.free[k] -= r.beds;
     return out;
 }
 

@@ -37,6 +37,9 @@ public:
     raw_stay_counts(const QString& var, const std::vector<bool>& in_beds);
 
     raw_figures count(const raw_request& r);
+    // The same inside a read transaction the caller holds on `db()` (with reads of its own).
+    raw_figures count_within(const raw_request& r);
+    raw_db& db() { return db_; }
 
 private:
     void bind(sqlite3_stmt* st, const raw_request& r, bool window);

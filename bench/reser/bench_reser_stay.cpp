@@ -51,6 +51,7 @@
 #include "bench_timing.h"
 #include "engines/availability/f_freebeds.h"
 #include "freebeds/free_count_floor.h"
+#include "reser/stay_reads_floor.h"
 #include "reser/stay_shown_floor.h"
 #include "reservation/stay_host.h"
 
@@ -287,7 +288,13 @@ int main(int argc, char** argv)
     const raw_figures shown = engine_both();
     std::vector<bool> in_beds = alone.o_rtypebed;
     in_beds.resize(raw_stay_counts::types, false);
-    raw_stay_counts raw(h.installation()->database_file(QStringLiteral("hqvar")), in_beds);
+    // Both counts and the rest of what the page reads, each by the best plan on one
+    // connection (statements prepared once, through the sqlite3 C API): the guest's row by its
+    // key, its contacts by the master's number, the room types' codes with their descriptions
+    // in one statement, kept as the page keeps them (stay_reads_floor.cpp). The controls' own
+    // work (texts, spinners, visibility) stays the page's alone.
+    const auto file = [&](const char* name) { return h.installation()->database_file(QString::fromLatin1(name)); };
+    bench::stay::stay_reads raw(file("hqvar"), file("hqshared"), file("hqfix"), in_beds);
     const auto request_of = [&](const QString& ident, const QString& guest, const date& first, long long beds) {
         raw_request r;
         r.org = h.org().toUtf8();
@@ -301,7 +308,7 @@ int main(int argc, char** argv)
     };
     const raw_request stay_request = request_of(QStringLiteral("STAY"), head.text(QStringLiteral("guest_r")), ymd(2030, 7, 1), 20);
     const raw_request other_request = request_of(QStringLiteral("STAY2"), house_fixture::guest_no(4712), ymd(2030, 9, 1), 10);
-    if (const raw_figures mine = raw.count(stay_request); mine != shown) {
+    if (const raw_figures mine = raw.counts(stay_request); mine != shown) {
         std::printf("the raw counts differ from the engine's\n");
         for (size_t k = 0; k < std::max(mine.free.size(), shown.free.size()); ++k)
             if (k >= mine.free.size() || k >= shown.free.size() || mine.free[k] != shown.free[k]) {
@@ -318,60 +325,10 @@ int main(int argc, char** argv)
         return 1;
     }
     raw_figures raw_seen;
-    const auto raw_free = [&] { raw_seen = raw.count(stay_request); };
-    // Both counts and the reads of the rest of what the page shows, each by the best plan
-    // (statements prepared once, through the sqlite3 C API): the guest's row by its key, its
-    // contacts by the master's number, the room types' codes with their descriptions in one
-    // statement. The controls' own work (texts, spinners, visibility) stays the page's alone.
-    bench::raw_db shared(h.installation()->database_file(QStringLiteral("hqshared")));
-    bench::raw_db fix(h.installation()->database_file(QStringLiteral("hqfix")));
-    sqlite3_stmt* guest_row = shared.prepare(
-        "SELECT name1, name2, name3, street, zip, city, guestcode FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest = ?3");
-    sqlite3_stmt* contacts = shared.prepare(
-        "SELECT name2, guest FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = ?3 ORDER BY name2");
-    sqlite3_stmt* types = fix.prepare(
-        "SELECT c.code, c.control, d.descript FROM c_code c LEFT JOIN c_code_d d ON d._del = 0 AND d.pool = c.pool "
-        "AND d.form = c.form AND d.field = c.field AND d.code = c.code AND d.language = 'E ' "
-        "WHERE c._del = 0 AND c.pool = '      ' AND c.form = '          ' AND c.field = 'rtype     ' ORDER BY c.code");
-    const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8(), guest = head.text(QStringLiteral("guest_r")).toUtf8();
-    long long seen = 0;
-    // The page's reads besides the counts, for the guest `g`.
-    const auto page_reads = [&](const QByteArray& g) {
-        long long rows = 0;
-        for (sqlite3_stmt* st : {guest_row, contacts}) {
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, org.constData(), int(org.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, g.constData(), int(g.size()), SQLITE_STATIC);
-            seen += bench::raw_db::read_all(st, rows);
-        }
-        sqlite3_reset(types);
-        seen += bench::raw_db::read_all(types, rows);
-        seen += rows;
-    };
-    auto reads = [&] {
-        raw_seen = raw.count(stay_request);
-        page_reads(guest);
-    };
+    const auto raw_free = [&] { raw_seen = raw.counts(stay_request); };
+    const auto reads = [&] { raw_seen = raw.page(stay_request); };
     // After a move: the head and the path by their keys, both counts and the page's reads.
-    bench::raw_db var(h.installation()->database_file(QStringLiteral("hqvar")));
-    sqlite3_stmt* head_row = var.prepare("SELECT * FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* path_row =
-        var.prepare("SELECT * FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND position = 1");
-    const auto moved_reads = [&](const raw_request& r) {
-        long long rows = 0;
-        for (sqlite3_stmt* st : {head_row, path_row}) {
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, r.org.constData(), int(r.org.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, r.firm.constData(), int(r.firm.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, r.ident.constData(), int(r.ident.size()), SQLITE_STATIC);
-            seen += bench::raw_db::read_all(st, rows);
-        }
-        if (rows != 2)
-            qFatal("the moved-to reservation's head and path: %lld rows", rows);
-        raw_seen = raw.count(r);
-        page_reads(r.guest);
-    };
+    const auto moved_reads = [&](const raw_request& r) { raw_seen = raw.moved(r); };
     // The fair floor's page, and the texts the page shows on each reservation.
     const page_boxes boxes = boxes_of(page);
     bench::stay::shown_floor plain(page.rect(), boxes.boxes,
@@ -395,7 +352,7 @@ int main(int argc, char** argv)
         return 1;
     }
     reads();
-    if (seen == 0) {
+    if (raw.seen == 0) {
         std::printf("the floor's reads found nothing\n");
         return 1;
     }
@@ -481,8 +438,8 @@ int main(int argc, char** argv)
     const auto commit = [&] { desk.commit(); };
     compare("stay page free count 14 nights cold", [&] { page.refresh_free(); }, raw_free, commit);
     compare("stay page free count 14 nights warm", [&] { page.refresh_free(); }, raw_free);
-    compare("stay page refresh 14 nights cold", [&] { page.refresh_page(); }, [&] { raw_seen = raw.count(stay_request); }, commit);
-    compare("stay page refresh 14 nights warm", [&] { page.refresh_page(); }, [&] { raw_seen = raw.count(stay_request); });
+    compare("stay page refresh 14 nights cold", [&] { page.refresh_page(); }, [&] { raw_seen = raw.counts(stay_request); }, commit);
+    compare("stay page refresh 14 nights warm", [&] { page.refresh_page(); }, [&] { raw_seen = raw.counts(stay_request); });
     compare("stay page refresh 14 nights against the page's reads cold", [&] { page.refresh_page(); }, reads, commit);
     compare("stay page refresh 14 nights against the page's reads warm", [&] { page.refresh_page(); }, reads);
     const auto reads_shown = [&] {
