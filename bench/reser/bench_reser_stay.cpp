@@ -18,7 +18,9 @@
 //                       free count alone.
 //   refresh             the whole page against both counts (free beds and per type) raw.
 //   against the page's reads  the refresh against both counts and the page's other reads
-//                       (the guest's row, its contacts, the room types' codes and texts).
+//                       (the guest's row, its contacts, the room types' codes and texts)
+//                       on one connection in one read transaction, kept as the page keeps
+//                       them (stay_reads_floor.cpp).
 //   after a move        the form moved to the other of two reservations of 14 nights (the
 //                       head and path sought, the bar's navigation, the page refreshed)
 //                       against the keyed reads of the head and the path, both counts and
