@@ -9,18 +9,18 @@
 //   one house and for the 20 houses in turn; every house's figures compared first; cold
 //   (another desk's commit to the file after each side) and warm.
 // - prices one house / all houses: the daily price grid's rows of 31 days (engines::
-//   day_prices::rows, the articles of its code list) against sqlite3 on the same file: one
-//   prepared read of each article's dated prices and the price in force per day in memory,
-//   all of a fill's reads under one read transaction; one calendar for the fill's houses, as
-//   the page's loop over the houses has.
+//   day_prices::rows, the articles of its code list) against sqlite3 on the same file
+//   (day_prices_floor.cpp): one prepared read of each article's dated prices and the price in
+//   force per day in memory, all of a fill's reads under one read transaction; one calendar
+//   for the fill's houses, as the page's loop over the houses has.
 // - meal plan: the meal plan's rows of 31 days of house 001, 2,000 board rows a day with
 //   breakfast and dinner slots (engines::calendars::meal_plan::rows, a row per reservation and meal
-//   type, a sum per day and the window's total) against sqlite3: the window's board rows
-//   and the heads of their reservations (joined to their guests) in two reads, summed in
-//   memory the same way.
+//   type, a sum per day and the window's total) against sqlite3 (meal_plan_floor.cpp): the
+//   window's board rows and the heads of their reservations (joined to their guests) in two
+//   reads under one read transaction, summed in memory the same way.
 // - board rows: the price plan's "*BR" row (the second meal of the board rows that meet
 //   a condition, run in the evaluator on each row) over the same 2,000 board rows a day
-//   against sqlite3 summing the same rows with the condition in SQL.
+//   against sqlite3 summing the same rows with the condition in SQL (board_rows_floor.cpp).
 // - price edit: one day's price typed (the day, the restoring next day and the log, under the
 //   house-and-article lock) against the same rows written raw (price_edit_floor.cpp): sqlite3,
 //   one transaction of the price in force read, an UPDATE or INSERT of the day, an INSERT of
@@ -33,14 +33,10 @@
 // code's and the floor's). HQ_BENCH_LOOPS=n only fills the free-bed pages n times (for a profiler;
 // HQ_BENCH_COLD: another desk's commit before each fill);
 // with HQ_BENCH_PART=prices the price grids of all houses, =meal the meal plan, =edit the price edits.
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdio>
 #include <array>
 #include <functional>
-#include <map>
-#include <tuple>
 #include <random>
 
 #include <QCoreApplication>
@@ -48,6 +44,9 @@
 #include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_row_diff.h"
+#include "board_rows_floor.h"
+#include "day_prices_floor.h"
+#include "meal_plan_floor.h"
 #include "price_edit_floor.h"
 #include "bench_statements.h"
 #include "bench_syncs.h"
@@ -163,8 +162,6 @@ void print(const char* name, const bench::comparison& c, double goal_ms, const c
     std::printf("%s: code %.1f ms, floor %.1f ms, ratio %.2f%s%s\n", name, c.code, c.floor, c.ratio,
                 goal_ms > 0 && c.code > goal_ms ? "  (over the goal)" : "", extra);
 }
-
-void bind(sqlite3_stmt* st, int i, const QByteArray& b) { sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_STATIC); }
 
 }  // namespace
 
@@ -291,45 +288,19 @@ int main(int argc, char** argv)
                 sink += r.day[30].size();
         }
     };
-    bench::raw_db var(h.installation()->database_file(t("hqvar")));
-    sqlite3_stmt* list = var.prepare(
-        "SELECT pricedate, pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 ORDER BY pricedate");
-    sqlite3_stmt* article = var.prepare("SELECT artd1, st_payment FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3");
+    // the floor: each listed article's dated prices read once, the days' prices in memory, one
+    // read transaction a fill (day_prices_floor.cpp)
     const long long first_jdn = window_first.jdn();
-    const auto raw_fill = [&](int count) { var.in_read_transaction([&] {
-        const QByteArray o = h.org().toLatin1();
-        for (int f = 0; f < count; ++f) {
-            const QByteArray fi = firm_of(f).toLatin1();
-            for (int a = 0; a < articles_per_house; ++a) {
-                const QByteArray art = xbase::padr(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), 8).toLatin1();
-                sqlite3_reset(article);
-                bind(article, 1, o), bind(article, 2, fi), bind(article, 3, art);
-                const bool listed = sqlite3_step(article) == SQLITE_ROW;
-                sqlite3_reset(article);
-                if (!listed)
-                    continue;
-                std::vector<std::pair<long long, long long>> rows;
-                sqlite3_reset(list);
-                bind(list, 1, o), bind(list, 2, fi), bind(list, 3, art);
-                while (sqlite3_step(list) == SQLITE_ROW)
-                    rows.emplace_back(sqlite3_column_int64(list, 0), sqlite3_column_int64(list, 1));
-                sqlite3_reset(list);
-                long long total = 0;
-                size_t at = 0;
-                for (int k = 0; k < 31; ++k) {
-                    while (at < rows.size() && rows[at].first <= first_jdn + k)
-                        ++at;
-                    const long long cents = at == 0 ? 0 : rows[at - 1].second;
-                    total += cents;
-                    sink += QString::number(cents / 100.0, 'f', 2).size();
-                }
-                sink += total;
-            }
-        }
-    }); };
+    bench::day_prices_floor raw_prices(h.installation()->database_file(t("hqvar")), articles_per_house, first_jdn, 31);
+    std::vector<QByteArray> firms;
+    for (int f = 0; f < houses; ++f)
+        firms.push_back(firm_of(f).toLatin1());
+    const std::vector<QByteArray> first_firm(firms.begin(), firms.begin() + 1);
+    const QByteArray org = h.org().toLatin1();
+    const auto raw_fill = [&](int count) { sink += raw_prices.fill(org, count == 1 ? first_firm : firms); };
     // the grid's prices against the floor's, each house's listed articles day by day
     for (int f = 0; f < houses; ++f) {
-        bench::answer by_code, by_floor;
+        bench::answer by_code;
         engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
         engines::calendars::day_prices p(s, &n, framework::g());
         for (const auto& r : p.rows(d, framework::house_key(h.org(), firm_of(f)), t("House"))) {
@@ -338,30 +309,8 @@ int main(int argc, char** argv)
                 line += r.day[size_t(k)].toUtf8() + '|';
             by_code.line(line);
         }
-        const QByteArray o = h.org().toLatin1(), fi = firm_of(f).toLatin1();
-        by_floor.line(QByteArray(31, '|'));   // the house's row, which holds no price
-        var.in_read_transaction([&] {
-            for (int a = 0; a < articles_per_house; ++a) {
-                const QByteArray art = xbase::padr(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), 8).toLatin1();
-                if (bench::each_row(bench::bind_all(article, o, fi, art), [](sqlite3_stmt*) {}) == 0)
-                    continue;
-                std::vector<std::pair<long long, long long>> rows;
-                bench::each_row(bench::bind_all(list, o, fi, art),
-                                [&](sqlite3_stmt* st) { rows.emplace_back(bench::integer(st, 0), bench::integer(st, 1)); });
-                QByteArray line;
-                size_t at = 0;
-                for (int k = 0; k < 31; ++k) {
-                    while (at < rows.size() && rows[at].first <= first_jdn + k)
-                        ++at;
-                    const long long cents = at == 0 ? 0 : rows[at - 1].second;
-                    line += (cents ? QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0') : QByteArray())
-                            + '|';
-                }
-                by_floor.line(line);
-            }
-        });
         // the grid lists the articles in the code list's order (by code text), the floor by article
-        bench::expect_same("prices", by_code.sorted(), by_floor.sorted());
+        bench::expect_same("prices", by_code.sorted(), raw_prices.rows(org, firms[size_t(f)]).sorted());
     }
     grid_fill(1);
     raw_fill(1);
@@ -400,69 +349,11 @@ int main(int argc, char** argv)
         const auto rows = engines::calendars::meal_plan::rows(s, &n, framework::house_key(h.org(), t("001")), window_first, 31, engines::calendars::meal_plan::options{});
         sink += rows.size();
     };
-    bench::raw_db boards(h.installation()->database_file(t("hqvar")));
-    boards.attach("shared", h.installation()->database_file(t("hqshared")));
-    sqlite3_stmt* board_rows = boards.prepare(
-        "SELECT ident, regdate, type1, type2, type3, type4, type5, type6, quantity1, quantity2, quantity3, quantity4, quantity5, "
-        "quantity6, info FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4 "
-        "ORDER BY regdate, ident, pos, position");
-    sqlite3_stmt* board_heads = boards.prepare(
-        "SELECT r.ident, r.match1, r.reg, g.guestcode FROM s_reser r LEFT JOIN s_firm f ON f._del = 0 AND f.org = r.org AND "
-        "f.firm = r.firm LEFT JOIN shared.s_guest g ON g._del = 0 AND g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.guest_g "
-        "WHERE r._del = 0 AND r.org = ?1 AND r.firm = ?2 AND r.ident IN (SELECT ident FROM s_reser_bo WHERE _del = 0 AND "
-        "org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4)");
-    const auto window_bind = [&](sqlite3_stmt* st, const QByteArray& firm, long long from, long long to) {
-        const QByteArray o = h.org().toLatin1();
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, firm.constData(), int(firm.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 3, from);
-        sqlite3_bind_int64(st, 4, to);
-    };
-    const auto column_text = [](sqlite3_stmt* st, int c) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-    };
-    // the floor's two reads under one read transaction, as the plan's; its total of each meal
-    // slot kept for the check
+    // the floor's two reads under one read transaction, as the plan's (meal_plan_floor.cpp); its
+    // total of each meal slot kept for the check
+    bench::meal_plan_floor raw_meals(h.installation()->database_file(t("hqvar")), h.installation()->database_file(t("hqshared")));
     std::array<long long, 6> meal_total{};
-    const auto raw_meal = [&] { boards.in_read_transaction([&] {
-        using sums = std::array<long long, 6>;
-        std::map<QString, QString> caption;  // by ident
-        window_bind(board_heads, "001", first_jdn, first_jdn + 31);
-        while (sqlite3_step(board_heads) == SQLITE_ROW)
-            caption[column_text(board_heads, 0)] = column_text(board_heads, 1).trimmed() + u'/' + column_text(board_heads, 2).remove(u' ');
-        std::map<std::tuple<long long, QString, QString>, sums> detail;
-        std::map<std::pair<long long, QString>, sums> day;
-        std::map<QString, sums> total;
-        window_bind(board_rows, "001", first_jdn, first_jdn + 31);
-        while (sqlite3_step(board_rows) == SQLITE_ROW) {
-            std::array<QString, 6> types;
-            sums q{};
-            bool counts = false;
-            for (int k = 0; k < 6; ++k) {
-                types[size_t(k)] = column_text(board_rows, 2 + k);
-                q[size_t(k)] = sqlite3_column_int64(board_rows, 8 + k);
-                counts = counts || q[size_t(k)] != 0;
-            }
-            if (!counts)
-                continue;
-            const QString ident = column_text(board_rows, 0);
-            const long long d = sqlite3_column_int64(board_rows, 1);
-            sink += caption[ident].size();
-            detail[{d, ident, QString()}];
-            for (int k = 0; k < 6; ++k) {
-                const QString& type = types[size_t(k)];
-                detail[{d, ident, type}][size_t(k)] += q[size_t(k)];
-                day[{d, type}][size_t(k)] += q[size_t(k)];
-                total[type][size_t(k)] += q[size_t(k)];
-            }
-        }
-        sink += long(detail.size() + day.size() + total.size());
-        meal_total = {};
-        for (const auto& [type, q] : total)
-            for (size_t k = 0; k < 6; ++k)
-                meal_total[k] += q[k];
-    }); };
+    const auto raw_meal = [&] { meal_total = raw_meals.fill(org, "001", first_jdn, first_jdn + 31); };
     // the plan's reservation rows summed against the floor's totals, slot by slot
     {
         std::array<long long, 6> by_code{};
@@ -496,20 +387,13 @@ int main(int argc, char** argv)
         for (const auto& r : plan.rows(d, {h.org(), t("001")}, QString(), window_first))
             sink += r.day[3].size();
     };
-    sqlite3_stmt* vegetarian = boards.prepare("SELECT regdate, quantity2 FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                                              "AND regdate >= ?3 AND regdate < ?4 AND type2 = 'VEG   '");
-    const auto raw_plan = [&] { boards.in_read_transaction([&] {
-        std::array<long long, 31> sums{};
-        window_bind(vegetarian, "001", first_jdn, first_jdn + 31);
-        while (sqlite3_step(vegetarian) == SQLITE_ROW)
-            sums[size_t(sqlite3_column_int64(vegetarian, 0) - first_jdn)] += sqlite3_column_int64(vegetarian, 1);
-        for (long long v : sums)
-            sink += v == 0 ? 0 : QString::number(v).size();
-    }); };
+    // the floor: the condition in SQL, the days summed in memory (board_rows_floor.cpp)
+    bench::board_rows_floor raw_board(h.installation()->database_file(t("hqvar")));
+    const auto raw_plan = [&] { sink += raw_board.fill(org, "001", first_jdn, 31); };
     // the plan's "*BR" row against the floor's sums, day by day (the plan's other rows show
     // nothing in this house)
     {
-        bench::answer by_code, by_floor;
+        bench::answer by_code;
         engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
         engines::calendars::price_plan plan(s, &n, framework::g());
         for (const auto& r : plan.rows(d, {h.org(), t("001")}, QString(), window_first)) {
@@ -522,17 +406,7 @@ int main(int argc, char** argv)
             if (shown)
                 by_code.line(line);
         }
-        std::array<long long, 31> sums{};
-        boards.in_read_transaction([&] {
-            window_bind(vegetarian, "001", first_jdn, first_jdn + 31);
-            while (sqlite3_step(vegetarian) == SQLITE_ROW)
-                sums[size_t(sqlite3_column_int64(vegetarian, 0) - first_jdn)] += sqlite3_column_int64(vegetarian, 1);
-        });
-        QByteArray line;
-        for (long long v : sums)
-            line += (v == 0 ? QByteArray() : QByteArray::number(v)) + '|';
-        by_floor.line(line);
-        bench::expect_same("board rows", by_code, by_floor);
+        bench::expect_same("board rows", by_code, raw_board.row(org, "001", first_jdn, 31));
     }
     plan_fill();
     raw_plan();
@@ -583,6 +457,6 @@ int main(int argc, char** argv)
     // a commit each: wall, processor time and syncs of both sides
     const bench::measured_comparison m = bench::compare_measured("price edit", code_edit, raw_edit, 15, {"code", "floor"}, next_round);
     std::printf("price edit: %.1f ms against the goal of 50 ms\n", m.code.wall);
-    std::printf("(checksum %lld)\n", sink);
+    std::printf("(checksum %lld)\n", sink + raw_meals.made());
     return 0;
 }
