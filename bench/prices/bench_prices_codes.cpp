@@ -10,7 +10,7 @@
 // Case:
 //   (d) rate-code value   20,000 values of (code, article, day) drawn from a fixed sequence
 //                         over the three years, a rule object per round (it reads each code's
-//                         entry once). Floor (rate_code_floor.cpp): the same reads as the
+//                         entry once) under one read transaction, as its callers run it. Floor (rate_code_floor.cpp): the same reads as the
 //                         rule's run, each a prepared indexed range read once, on one
 //                         connection (hqvar, hqfix attached) in one read transaction: the
 //                         code's entry per code, an article's dated prices, a code's rows of
@@ -30,6 +30,7 @@
 #include "bench_timing.h"
 #include "rate_code_floor.h"
 #include "engines/prices/rate_code_value.h"
+#include "platform/db/session.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/installation.h"
 #include "platform/xbase/convert.h"
@@ -106,8 +107,10 @@ void case_rate_code_value(house_fixture& h)
     const auto seq = lookups();
     const framework::house_key house = h.key();
     double engine_sum = 0;
+    // A run as its callers make one: under one read transaction, as a price plan's fill reads.
     auto engine = [&] {
         engine_sum = 0;
+        const db::read_transaction reading(h.session());
         engines::prices::rate_code_value rule(h.session(), t("  "), 2);
         for (const lookup& l : seq)
             engine_sum += rule.on(house, l.code, l.article, l.day).price.to_double();

@@ -45,8 +45,8 @@ const rate_code_value::entry& rate_code_value::code_entry(const QString& code)
 const rate_code_value::reads& rate_code_value::reads_of(const framework::house_key& house, const QString& code,
                                                         const QString& article)
 {
-    // one key and one look-up per value; the code and article as the caller gives them
-    const QString key = house.key() + code + QChar(u'\x1f') + article;
+    // one look-up per value; the code and article as the caller gives them
+    const reads_key key{house.org(), house.firm(), code, article};
     auto it = reads_.constFind(key);
     if (it != reads_.cend())
         return *it;

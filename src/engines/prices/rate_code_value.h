@@ -41,7 +41,9 @@ public:
     // `installation_mode` the setting "guestpr" (g_guestpr), for rows whose own mode is blank.
     // A rule object is one run over many days and articles: it reads each code's entry, a
     // code's rows of an article, an article's dated prices and the house's marked days once
-    // and picks each day's in memory; what is stored afterwards is seen by a new one.
+    // and picks each day's in memory; what is stored afterwards is seen by a new one. A caller
+    // running many values holds a read transaction over the run, so that the reads share one
+    // lock of the files (each would take and let go of it).
     rate_code_value(db::session& s, QString installation_mode, int round_decimals);
 
     rate_code_day on(const framework::house_key& house, const QString& code, const QString& article,
@@ -64,8 +66,14 @@ private:
         std::vector<guest_prices::price_row> rows;  // read when the code is listed
     };
     const reads& reads_of(const framework::house_key& house, const QString& code, const QString& article);
+    // A value's house, code and article as the caller gives them: no text made per value.
+    struct reads_key {
+        QString org, firm, code, article;
+        bool operator==(const reads_key&) const = default;
+    };
+    friend size_t qHash(const reads_key& k, size_t seed) { return qHashMulti(seed, k.org, k.firm, k.code, k.article); }
     std::map<QString, entry> codes_;
-    QHash<QString, reads> reads_;  // by house + code + article
+    QHash<reads_key, reads> reads_;
     db::session& s_;
     common::dated_values::memo dated_;
     QString mode_;
