@@ -42,20 +42,18 @@ const QString columns = QStringLiteral(
     "SELECT pricedate, jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
     "guestpr, ratecode FROM s_guest_p WHERE guest = ? AND orgc = ? AND firmc = ? AND article = ? ");
 
-decimal number_of(const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); }
-QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
-
-price_row read_row(const std::vector<xbase::value>& r)
+// A price row of the columns above, each cell made as the row keeps it.
+price_row read_row(const db::session::cells& r)
 {
     price_row g;
-    g.pricedate = r[0].is_date() ? r[0].as_date() : date();
-    g.jdiscount = number_of(r[1]);
+    g.pricedate = r.date(0);
+    g.jdiscount = r.number(1);
     for (size_t i = 0; i < 7; ++i)
-        g.jdis[i] = number_of(r[2 + i]);
+        g.jdis[i] = r.number(int(2 + i));
     for (size_t i = 0; i < 6; ++i)
-        g.jdisx[i] = number_of(r[9 + i]);
-    g.guestpr = text_of(r[15]);
-    g.ratecode = text_of(r[16]);
+        g.jdisx[i] = r.number(int(9 + i));
+    g.guestpr = r.text(15);
+    g.ratecode = r.text(16);
     return g;
 }
 
@@ -99,13 +97,13 @@ std::vector<price_row> rows_of(db::session& s, const QString& owner, const frame
                                const QString& article)
 {
     std::vector<price_row> rows;
-    s.read_rows(columns + QStringLiteral("ORDER BY pricedate"),
-                {s.padded(guest_price_table, QStringLiteral("guest"), owner), guest_file.org(), guest_file.firm(),
-                 s.padded(guest_price_table, QStringLiteral("article"), article)},
-                [&](const std::vector<xbase::value>& r) {
-                    rows.push_back(read_row(r));
-                    return true;
-                });
+    s.read_cells(columns + QStringLiteral("ORDER BY pricedate"),
+                 {s.padded(guest_price_table, QStringLiteral("guest"), owner), guest_file.org(), guest_file.firm(),
+                  s.padded(guest_price_table, QStringLiteral("article"), article)},
+                 [&](const db::session::cells& r) {
+                     rows.push_back(read_row(r));
+                     return true;
+                 });
     return rows;
 }
 
@@ -121,13 +119,13 @@ std::optional<price_row> valid_row(db::session& s, const QString& owner, const f
                                    const QString& article, const date& day)
 {
     std::optional<price_row> found;
-    s.read_rows(columns + QStringLiteral("AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
-                {s.padded(guest_price_table, QStringLiteral("guest"), owner), guest_file.org(), guest_file.firm(),
-                 s.padded(guest_price_table, QStringLiteral("article"), article), day},
-                [&](const std::vector<xbase::value>& r) {
-                    found = read_row(r);
-                    return false;
-                });
+    s.read_cells(columns + QStringLiteral("AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
+                 {s.padded(guest_price_table, QStringLiteral("guest"), owner), guest_file.org(), guest_file.firm(),
+                  s.padded(guest_price_table, QStringLiteral("article"), article), day},
+                 [&](const db::session::cells& r) {
+                     found = read_row(r);
+                     return false;
+                 });
     return found;
 }
 
