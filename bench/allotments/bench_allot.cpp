@@ -8,18 +8,27 @@
 // Cases, in interleaved rounds against their floors, median of the per-round ratios:
 // - (a) save: engines::allotments::allotment_store::save of a new 1,500-night allotment held as
 //   placeholder rows (head, 1,500 day rows, 1,500 placeholder rows derived and written in one
-//   transaction); floor: the raw insert of the same 3,001 rows in one transaction.
-// - (b) float: engines::allotments::allotment_float::run over the year; floor: per night the raw grouped
-//   read of the house's beds and one read per floating holder, then per floating allotment
-//   the update of its day row and its placeholder row, one transaction a night.
+//   transaction); floor (allot_save_floor.cpp): the rows the save wrote (told by
+//   bench_row_diff.h, every column) inserted again by statements prepared once, the holder's
+//   guest code read and the number checked as the save does, one write transaction on the
+//   house file; the allotment's rows, the tables' counts and the triggers' totals after both
+//   compared first; the files put back after each side.
+// - (b) float: engines::allotments::allotment_float::run over the year; floor
+//   (allot_float_floor.cpp): the heads and the floating nights once, then night by night in one
+//   write transaction the night's floating day rows with their placeholder rows, the house's
+//   free beds and units per type from the per-night totals, the holders' open allotments, the
+//   room groups and closings, the new counts and their reduction derived as the run derives
+//   them, the changed day rows and placeholder rows written; the day rows, placeholder rows and
+//   totals after both compared first; the rows put back after each side.
 // - (c) scroll: the day page's free figure of all 1,500 nights of the longest allotment
 //   (engines::allotments::allotment_free, free figures on, a linked bed sub-quota); floor
 //   (allot_free_floor.cpp): the raw free count over the allotment's nights, the night's other
 //   sub-quotas added back, converted and rounded alike; every night's figure compared first;
 //   cold (another desk's commit before each round) and warm.
-// - (d) unit: f_freebeds::calcunit of a unit of four rooms over 365 days; floor: the raw
-//   reads of the unit's rooms' bookings on their own paths' nights, the closing periods and
-//   the unit's day rows.
+// - (d) unit: f_freebeds::calcunit of a unit of four rooms over 365 days; floor
+//   (allot_unit_floor.cpp): in one read transaction the period's rules (kept while their file
+//   stands), the unit, its rooms, the closings, the day rows of the paths booking its rooms
+//   over the period and the unit's day rows, the 365 days built; every day compared first.
 //
 // `bench_allot c d` runs the cases named only.
 //
@@ -28,6 +37,7 @@
 // Goals: ratio 1.5 for (a) and (c), 2 for (b) and (d); (a) under 1 s, (b) under 5 s.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -37,9 +47,13 @@
 
 #include <QCoreApplication>
 
+#include "allot_float_floor.h"
 #include "allot_free_floor.h"
+#include "allot_save_floor.h"
+#include "allot_unit_floor.h"
 #include "bench_other_desk.h"
 #include "bench_raw.h"
+#include "bench_row_diff.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/allotments/allotment_float.h"
@@ -168,24 +182,24 @@ void counts(const char* name, db::session& ss, const db::session::store_counts& 
 
 void save_case(house_fixture& h, const QString& file)
 {
-    bench::raw_writer raw(file);
-    sqlite3_stmt* del_days = raw.prepare("DELETE FROM s_quota_d WHERE ident = ?1");
-    sqlite3_stmt* del_holds = raw.prepare("DELETE FROM s_reser_d WHERE ident = ?1");
-    sqlite3_stmt* del_head = raw.prepare("DELETE FROM s_quota WHERE ident = ?1");
-    sqlite3_stmt* ins_head = raw.prepare("INSERT INTO s_quota (org, firm, ident, reg, arrival, departure, nights, store, quota) "
-                                         "VALUES ('001', '001', ?1, ?2, ?3, ?4, 1500, 'Y', '0')");
-    sqlite3_stmt* ins_day = raw.prepare("INSERT INTO s_quota_d (org, firm, ident, regdate, quota_0, quota_6, user, wdate, cdate) "
-                                        "VALUES ('001', '001', ?1, ?2, 2, 1, 'BENCH     ', ?3, ?3)");
-    sqlite3_stmt* ins_hold = raw.prepare("INSERT INTO s_reser_d (org, firm, ident, position, regdate, guest_r, reg, quota, reduce_q, "
-                                         "regcode, beds, rt1, user) VALUES ('001', '001', ?1, 1, ?2, '       901', ?3, '0', 'Y', '33', 2, 1, "
-                                         "'BENCH     ')");
+    const QString shared = h.installation()->database_file(s("hqshared"));
+    // what the save wrote, told by comparing the files before and after it
+    bench::written_rows files({{"hqvar", file}, {"hqshared", shared}, {"hqfix", h.installation()->database_file(s("hqfix"))}});
+    for (const char* t : {"s_reser_d", "s_quota_d"})
+        files.appended_only(t);
+    // the holder is looked up in the guest file of the allotment's own house: the save's
+    // session holds no house row
+    bench::allot_save_floor raw(file, shared, h.org().toUtf8(), h.firm().toUtf8());
     const xbase::date first = ymd(2030, 2, 1);
     int round = 0;
     std::unique_ptr<db::session> ss;
     std::unique_ptr<engines::allotments::allotment_store> st;
     QString ident;
+    // a new allotment on the form, its grid filled: the save's starting point, made anew
+    // (untimed) before each save of the code
     const auto prepare = [&] {
         ident = xbase::padr(QStringLiteral("QB%1").arg(++round), 17);
+        st.reset();
         ss = std::make_unique<db::session>(h.installation());
         st = std::make_unique<engines::allotments::allotment_store>(*ss, framework::g());
         st->open();
@@ -207,14 +221,6 @@ void save_case(house_fixture& h, const QString& file)
             g.replace(s("quota_6"), decimal(1));
         }
     };
-    const auto remove = [&] {
-        const QByteArray id = ident.toUtf8();
-        for (sqlite3_stmt* d : {del_days, del_holds, del_head}) {
-            sqlite3_bind_text(d, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-            sqlite3_step(d);
-            sqlite3_reset(d);
-        }
-    };
     db::session::store_counts before{};
     bool counted = false;
     const auto code = [&] {
@@ -228,102 +234,97 @@ void save_case(house_fixture& h, const QString& file)
         }
     };
     const auto floor = [&] {
-        ident = xbase::padr(QStringLiteral("QR%1").arg(++round), 17);
-        const QByteArray id = ident.toUtf8(), reg = QStringLiteral("R%1").arg(round).toUtf8();
-        raw.exec_kept("BEGIN IMMEDIATE");
-        sqlite3_bind_text(ins_head, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(ins_head, 2, reg.constData(), int(reg.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(ins_head, 3, first.jdn());
-        sqlite3_bind_int64(ins_head, 4, first.add_days(1500).jdn());
-        sqlite3_step(ins_head);
-        sqlite3_reset(ins_head);
-        for (int n = 0; n < 1500; ++n) {
-            sqlite3_bind_text(ins_day, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(ins_day, 2, first.add_days(n).jdn());
-            sqlite3_bind_text(ins_day, 3, "20300101090000", -1, SQLITE_STATIC);
-            if (sqlite3_step(ins_day) != SQLITE_DONE)
-                qFatal("floor: day row");
-            sqlite3_reset(ins_day);
-            sqlite3_bind_text(ins_hold, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(ins_hold, 2, first.add_days(n).jdn());
-            sqlite3_bind_text(ins_hold, 3, reg.constData(), int(reg.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(ins_hold) != SQLITE_DONE)
-                qFatal("floor: placeholder row");
-            sqlite3_reset(ins_hold);
-        }
-        raw.exec_kept("COMMIT");
+        if (!raw.run())
+            qFatal("floor: the number is taken");
     };
-    // each side starts from the same table: the rows of the round go again before the next
-    const auto between = [&] {
-        remove();
-        st.reset();
-        ss.reset();
+    // the same answer: the allotment's rows of the three tables, their counts and the
+    // totals the triggers keep, after the save and after the floor's writes of its rows
+    {
+        // the change counts moved by as much
+        const auto moved = [&](const std::map<QByteArray, long long>& was, bench::answer& a) {
+            for (const auto& [tab, n] : raw.change_counts())
+                a.row(QByteArray("moved"), tab, n - (was.count(tab) ? was.at(tab) : 0));
+        };
         prepare();
-    };
-    prepare();
-    bench::compare("(a) save 1500 nights", code, floor, 7, {}, between);
+        files.snapshot();
+        auto was = raw.change_counts();
+        code();
+        files.diff();
+        const QByteArray id = ident.toUtf8();
+        bench::answer by_code = raw.tables(id);
+        moved(was, by_code);
+        files.undo();
+        raw.take(files.changes());
+        std::printf("a save writes %lld rows: %s\n", files.rows(), files.summary().constData());
+        was = raw.change_counts();
+        floor();
+        bench::answer by_floor = raw.tables(id);
+        moved(was, by_floor);
+        bench::expect_same("(a) save 1500 nights", by_code, by_floor);
+        files.undo();
+    }
+    // each side from the same tables: the rows of a side go again before the next; a round
+    // whose floor goes first runs the code once untimed to tell the rows
+    std::vector<double> tc, tf, ratio;
+    for (int r = 0; r < 7; ++r) {
+        prepare();
+        files.snapshot();
+        double a = 0, b = 0;
+        if (r % 2) {
+            code();
+            files.diff();
+            files.undo();
+            raw.take(files.changes());
+            b = bench::ms(floor);
+            files.undo();
+            prepare();
+            a = bench::ms(code);
+            files.diff();
+            files.undo();
+        } else {
+            a = bench::ms(code);
+            files.diff();
+            files.undo();
+            raw.take(files.changes());
+            b = bench::ms(floor);
+            files.undo();
+        }
+        tc.push_back(a);
+        tf.push_back(b);
+        ratio.push_back(b > 0 ? a / b : 0);
+    }
+    st.reset();
+    ss.reset();
+    std::printf("(a) save 1500 nights: layer %.2f ms, raw %.2f ms, ratio %.2f\n", bench::median(tc), bench::median(tf), bench::median(ratio));
+    std::fflush(stdout);
 }
 
 // --- (b) the floating run over the year --------------------------------------------------
 
 void float_case(house_fixture& h, const QString& file)
 {
-    bench::raw_writer raw(file);
-    // the counts before the run, to be put back before each side runs again
-    raw.exec("CREATE TEMP TABLE kept (r INTEGER PRIMARY KEY, q)");
-    raw.exec("INSERT INTO kept SELECT rowid, quota_0 FROM s_quota_d WHERE float0 <> 0");
-    raw.exec("CREATE TEMP TABLE kept_d (r INTEGER PRIMARY KEY, b)");
-    raw.exec("INSERT INTO kept_d SELECT rowid, beds FROM s_reser_d WHERE position = 1 AND ident LIKE 'Q0%'");
+    bench::raw_writer keep(file);
+    // the rows a run may write as they stand before it, put back (every column a run writes,
+    // its version too) before each side runs again
+    keep.exec("CREATE TEMP TABLE kept_days AS SELECT * FROM s_quota_d WHERE regdate >= " + QByteArray::number(today.jdn()));
+    keep.exec("CREATE TEMP TABLE kept_holds AS SELECT * FROM s_reser_d WHERE position = 1 AND ident IN (SELECT ident FROM s_quota)");
+    keep.exec("CREATE UNIQUE INDEX temp.kept_days_r ON kept_days (_recno); CREATE UNIQUE INDEX temp.kept_holds_r ON kept_holds (_recno)");
+    QByteArray count_cols, units;
+    for (int k = 0; k < 18; ++k)
+        count_cols += ", quota_" + QByteArray::number(k);
+    for (int k = 1; k <= 15; ++k)
+        units += ", rt" + QByteArray::number(k);
     const auto restore = [&] {
-        raw.exec("UPDATE s_quota_d SET quota_0 = (SELECT q FROM kept WHERE r = s_quota_d.rowid) WHERE rowid IN (SELECT r FROM kept)");
-        raw.exec("UPDATE s_reser_d SET beds = (SELECT b FROM kept_d WHERE r = s_reser_d.rowid) WHERE rowid IN (SELECT r FROM kept_d)");
+        keep.exec("UPDATE s_quota_d SET (_ver, cdate" + count_cols + ") = (SELECT _ver, cdate" + count_cols + " FROM kept_days k WHERE "
+                  "k._recno = s_quota_d._recno) WHERE _recno IN (SELECT k._recno FROM kept_days k JOIN s_quota_d x ON "
+                  "x._recno = k._recno WHERE x._ver <> k._ver)");
+        keep.exec("UPDATE s_reser_d SET (_ver, beds" + units + ") = (SELECT _ver, beds" + units + " FROM kept_holds k WHERE "
+                  "k._recno = s_reser_d._recno) WHERE _recno IN (SELECT k._recno FROM kept_holds k JOIN s_reser_d x ON "
+                  "x._recno = k._recno WHERE x._ver <> k._ver)");
     };
-    sqlite3_stmt* house = raw.prepare("SELECT SUM(beds) FROM s_reser_d WHERE _del = 0 AND org = '001' AND firm = '001' AND regdate = ?1");
-    sqlite3_stmt* holder = raw.prepare("SELECT SUM(beds) FROM s_reser_d WHERE _del = 0 AND org = '001' AND firm = '001' AND regdate = ?1 AND guest_r = ?2");
-    // the floating nights, read once as the run reads them
-    sqlite3_stmt* floats = raw.prepare("SELECT regdate, ident, quota_0 FROM s_quota_d WHERE _del = 0 AND org = '001' AND firm = '001' "
-                                       "AND regdate >= ?1 AND float0 <> 0 ORDER BY regdate, ident");
-    sqlite3_stmt* upd_day = raw.prepare("UPDATE s_quota_d SET quota_0 = ?3, cdate = '20300101090000' WHERE _del = 0 AND org = '001' AND "
-                                        "firm = '001' AND ident = ?1 AND regdate = ?2");
-    sqlite3_stmt* upd_hold = raw.prepare("UPDATE s_reser_d SET beds = ?3 WHERE _del = 0 AND org = '001' AND firm = '001' AND "
-                                         "ident = ?1 AND position = 1 AND regdate = ?2");
-    long long floor_rows = 0, floor_statements = 0;
-    const auto floor = [&] {
-        floor_rows = floor_statements = 0;
-        std::map<long long, std::vector<std::pair<std::string, long long>>> by_night;
-        sqlite3_bind_int64(floats, 1, today.jdn());
-        while (sqlite3_step(floats) == SQLITE_ROW) {
-            ++floor_rows;
-            by_night[sqlite3_column_int64(floats, 0)].emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(floats, 1)),
-                                                                  sqlite3_column_int64(floats, 2));
-        }
-        sqlite3_reset(floats);
-        ++floor_statements;
-        for (const auto& [night, f] : by_night) {
-            raw.exec_kept("BEGIN IMMEDIATE");
-            sqlite3_bind_int64(house, 1, night);
-            bench::raw_db::read_all(house, floor_rows);
-            sqlite3_reset(house);
-            ++floor_statements;
-            for (const auto& [ident, q] : f) {
-                const int a = std::stoi(ident.substr(1, 4));
-                const QByteArray g = house_fixture::guest_no(900 + a).toUtf8();
-                sqlite3_bind_int64(holder, 1, night);
-                sqlite3_bind_text(holder, 2, g.constData(), int(g.size()), SQLITE_TRANSIENT);
-                bench::raw_db::read_all(holder, floor_rows);
-                sqlite3_reset(holder);
-                for (sqlite3_stmt* u : {upd_day, upd_hold}) {
-                    sqlite3_bind_text(u, 1, ident.c_str(), int(ident.size()), SQLITE_TRANSIENT);
-                    sqlite3_bind_int64(u, 2, night);
-                    sqlite3_bind_int64(u, 3, q + 1);
-                    sqlite3_step(u);
-                    sqlite3_reset(u);
-                }
-                floor_statements += 3;
-            }
-            raw.exec_kept("COMMIT");
-        }
-    };
+    bench::allot_float_floor raw(file, h.installation()->database_file(s("hqfix")), h.org().toUtf8(), h.firm().toUtf8(),
+                                 framework::room_type_count(framework::g().inst.g_rtex), framework::g().inst.g_rtexweb ? 18 : 12,
+                                 today.jdn(), 9 * 3600);
     db::session::store_counts before{};
     bool counted = false;
     int nights = 0;
@@ -344,8 +345,27 @@ void float_case(house_fixture& h, const QString& file)
             counted = true;
         }
     };
+    int floor_nights = 0;
+    const auto floor = [&] { floor_nights = raw.run(); };
+    // the same answer: the day rows, the placeholder rows and the totals after the run and
+    // after the floor's, each from the rows as they stood
+    {
+        const bench::answer at_first = raw.written(today.jdn());
+        code();
+        const bench::answer by_code = raw.written(today.jdn());
+        restore();
+        bench::expect_same("(b) float 365 days, the rows put back", at_first, raw.written(today.jdn()));
+        if (by_code.lines() == at_first.lines())
+            qFatal("(b) float 365 days: the run wrote nothing");
+        floor();
+        bench::expect_same("(b) float 365 days", by_code, raw.written(today.jdn()));
+        if (floor_nights != nights)
+            qFatal("(b) float 365 days: the floor computed %d nights, the run %d", floor_nights, nights);
+        std::printf("(b) float 365 days: %lld rows written\n", raw.rows_written());
+        restore();
+    }
     bench::compare("(b) float 365 days", code, floor, 3, {}, restore);
-    std::printf("(b) float 365 days: nights saved %d; floor statements %lld, rows read %lld\n", nights, floor_statements, floor_rows);
+    std::printf("(b) float 365 days: nights saved %d; floor statements %lld, rows read %lld\n", nights, raw.statements(), raw.rows_read());
 }
 
 // --- (c) the day page's free figures over 1,500 nights ------------------------------------
@@ -398,36 +418,31 @@ void scroll_case(house_fixture& h, const QString& file)
 
 void unit_case(house_fixture& h, const QString& file)
 {
-    bench::raw_db raw(file);
-    sqlite3_stmt* unit = raw.prepare("SELECT rooms FROM s_unit WHERE _del = 0 AND org = '001' AND firm = '001' AND unitid = 'U1      '");
-    sqlite3_stmt* booked = raw.prepare(
-        "SELECT d.regdate FROM s_reser_hq q CROSS JOIN s_reser_d d ON d._del = 0 AND d.org = q.org AND d.firm = q.firm AND "
-        "d.ident = q.ident AND d.position = q.position WHERE q._del = 0 AND q.org = '001' AND q.firm = '001' AND q.room IN ('100      ', '101      ', '102      ', '103      ') "
-        "AND d.regdate BETWEEN ?1 AND ?2");
-    sqlite3_stmt* closed = raw.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = '001' AND firm = '001'");
-    sqlite3_stmt* days = raw.prepare("SELECT date, lock, info1, info2 FROM s_unit_quota WHERE _del = 0 AND org = '001' AND firm = '001' AND unitid = 'U1      '");
-    long long rows = 0;
-    const auto floor = [&] {
-        rows = 0;
-        bench::raw_db::read_all(unit, rows);
-        sqlite3_reset(unit);
-        sqlite3_bind_int64(booked, 1, today.jdn());
-        sqlite3_bind_int64(booked, 2, today.add_days(364).jdn());
-        bench::raw_db::read_all(booked, rows);
-        sqlite3_reset(booked);
-        bench::raw_db::read_all(closed, rows);
-        sqlite3_reset(closed);
-        bench::raw_db::read_all(days, rows);
-        sqlite3_reset(days);
-    };
     db::session& ss = h.session();
+    bench::allot_unit_floor raw(file, h.installation()->database_file(s("hqfix")), h.org().toUtf8(), h.firm().toUtf8(),
+                                ss.padded(s("s_unit"), s("unitid"), s("U1")).toUtf8());
     f_freebeds fb(ss, &h.config());
     const auto code = [&] { fb.calcunit(h.key(), s("U1")); };
+    const auto floor = [&] { raw.run(); };
+    // the same answer: every day of the unit's period as the code's work rows hold it
+    {
+        code();
+        bench::answer shown;
+        db::cursor& w = ss.at(s("w_unit_quota"));
+        const auto trimmed = [&](const char* f) { return xbase::rtrim(w.text(s(f))).toUtf8(); };
+        for (w.go_top(); !w.eof(); w.skip())
+            shown.row(static_cast<long long>(w.day(s("date")).jdn()), w.text(s("avail")).toUtf8(), (long long)(w.logical(s("lock")) ? 1 : 0),
+                      trimmed("info1"), trimmed("info2"));
+        floor();
+        bench::expect_same("(d) unit 365 days", shown, raw.days());
+        std::printf("(d) unit 365 days: %zu days, %lld taken\n", shown.lines().size(),
+                    (long long)std::count_if(shown.lines().begin(), shown.lines().end(), [](const QByteArray& l) { return l.contains("|X|"); }));
+    }
     const auto before = ss.counts();
     code();
     counts("unit 365 days", ss, before);
     bench::compare("(d) unit 365 days", code, floor, 9);
-    std::printf("(d) unit 365 days: floor rows read %lld\n", rows);
+    std::printf("(d) unit 365 days: floor rows read %lld\n", raw.rows());
 }
 
 }  // namespace
