@@ -142,17 +142,19 @@ std::vector<std::vector<xbase::value>> fb_unit::fill(const framework::house_key&
             // nights would have the store walk every night of the house instead
             std::vector<xbase::value> params{xbase::value(org), xbase::value(firm)};
             params.insert(params.end(), in_rooms.begin(), in_rooms.end());
-            s_.read_rows(QStringLiteral("SELECT ident, position, regdate FROM s_reser_d WHERE org = ? AND firm = ? AND "
-                                        "ident IN (SELECT ident ") +
-                             booking_of_rooms + u')',
-                         params, [&](const std::vector<xbase::value>& r) {
-                             if (!paths.count({r[0].text(), r[1].number().to_int()}))
-                                 return true;
-                             const xbase::date d = r[2].is_datetime() ? r[2].as_datetime().to_date() : r[2].as_date();
-                             if (!d.empty() && d >= first && d <= last)
-                                 blocked[size_t(d - first)] = true;
-                             return true;
-                         });
+            // (each row's night looked at first: most of a reservation's nights lie outside the
+            // period, and their ident and position are not made)
+            s_.read_cells(QStringLiteral("SELECT ident, position, regdate FROM s_reser_d WHERE org = ? AND firm = ? AND "
+                                         "ident IN (SELECT ident ") +
+                              booking_of_rooms + u')',
+                          params, [&](const db::session::cells& r) {
+                              const xbase::date d = r.date(2);
+                              if (d.empty() || d < first || d > last || blocked[size_t(d - first)])
+                                  return true;
+                              if (paths.count({r.text(0), r.number(1).to_int()}))
+                                  blocked[size_t(d - first)] = true;
+                              return true;
+                          });
         }
     }
 
