@@ -5,7 +5,10 @@ namespace bench::admin {
 void pack(const QString& file)
 {
     raw_writer w(file);
-    w.exec("DELETE FROM s_reser_d WHERE _del <> 0; REINDEX; VACUUM");
+    // the rows removed and the indexes built again in one write transaction, then the file
+    // rewritten (VACUUM runs outside a transaction)
+    w.in_write_transaction([&] { w.exec("DELETE FROM s_reser_d WHERE _del <> 0; REINDEX"); });
+    w.exec("VACUUM");
 }
 
 answer packed(const QString& file, const QByteArray& table)

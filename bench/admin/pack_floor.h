@@ -1,6 +1,6 @@
 // The raw floor of the packing reindex (bench_admin pack): the rows marked deleted removed,
 // every index built again and the file rewritten without its free pages, through the sqlite3
-// C API: DELETE, REINDEX and VACUUM on the file's own connection.
+// C API: DELETE and REINDEX in one write transaction on the file's own connection, then VACUUM.
 #pragma once
 
 #include <QByteArray>

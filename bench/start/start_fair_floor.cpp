@@ -1,8 +1,8 @@
 // bench_start_fair: bench_start's fair floor, the start's same work by the shortest plan, in a
 // program linked with Qt Widgets and SQLite alone. It opens the installation's three data files
 // on one connection of the raw kit (the first, with the other two attached, each set up as the
-// layer sets up its files, as a session holds them), checks that each file's schema is the
-// one it expects by one read of the file's schema text
+// layer sets up its files, as a session holds them), and under one read transaction checks
+// that each file's schema is the one it expects by one read of the file's schema text
 // (hashed and compared with the digest the parent wrote: the read parses the file's schema, as
 // any first statement must), reads the rows the sign-on form shows (its four texts and the
 // first user in code order), and shows a main window and over it a dialog with the sign-on
@@ -69,20 +69,30 @@ int main(int argc, char* argv[])
     sqlite3* const db = conn.handle();
     for (int i = 1; i < 3; ++i)
         conn.attach(names[i], QString::fromLocal8Bit(lines[i].split(' ').value(0)));
-    for (int i = 0; i < 3; ++i)
-        if (bench::schema_digest(db, names[i]) != lines[i].split(' ').value(1))
-            return 4;  // not the schema this program expects
-    // the sign-on form's rows: its texts and the first user in code order
-    // a text of the form, else the one of every form (the keys as stored, padded to width)
-    const char* label_sql = "SELECT label FROM main.c_label WHERE _del = 0 AND section = ? AND pool = '      ' AND form IN "
-                            "('m_signon  ', '          ') AND field = ? AND language = 'E ' ORDER BY form DESC LIMIT 1";
-    const QString user_text = one_text(db, label_sql, "LA", "user      ");
-    const QString password_text = one_text(db, label_sql, "LA", "passwd    ");
-    const QString ok_text = one_text(db, label_sql, "BC", "cmdcont   ");
-    const QString quit_text = one_text(db, label_sql, "BC", "cmdquit   ");
-    if (user_text.isEmpty() || password_text.isEmpty() || ok_text.isEmpty() || quit_text.isEmpty() ||
-        one_text(db, "SELECT usercode FROM var.c_user WHERE _del = 0 AND usercode >= ? ORDER BY usercode LIMIT 1", "", {}).isEmpty())
-        return 5;  // not the rows the sign-on form shows
+    // the schemas checked and the sign-on form's rows read under one read transaction: one
+    // lock and one journal check of each file for all of them
+    int refused = 0;
+    QString user_text, password_text, ok_text, quit_text;
+    conn.in_read_transaction([&] {
+        for (int i = 0; i < 3; ++i)
+            if (bench::schema_digest(db, names[i]) != lines[i].split(' ').value(1)) {
+                refused = 4;  // not the schema this program expects
+                return;
+            }
+        // the sign-on form's rows: its texts and the first user in code order
+        // a text of the form, else the one of every form (the keys as stored, padded to width)
+        const char* label_sql = "SELECT label FROM main.c_label WHERE _del = 0 AND section = ? AND pool = '      ' AND form IN "
+                                "('m_signon  ', '          ') AND field = ? AND language = 'E ' ORDER BY form DESC LIMIT 1";
+        user_text = one_text(db, label_sql, "LA", "user      ");
+        password_text = one_text(db, label_sql, "LA", "passwd    ");
+        ok_text = one_text(db, label_sql, "BC", "cmdcont   ");
+        quit_text = one_text(db, label_sql, "BC", "cmdquit   ");
+        if (user_text.isEmpty() || password_text.isEmpty() || ok_text.isEmpty() || quit_text.isEmpty() ||
+            one_text(db, "SELECT usercode FROM var.c_user WHERE _del = 0 AND usercode >= ? ORDER BY usercode LIMIT 1", "", {}).isEmpty())
+            refused = 5;  // not the rows the sign-on form shows
+    });
+    if (refused)
+        return refused;
 
     QMainWindow w;
     w.resize(1280, 800);
