@@ -4,23 +4,28 @@
 // Cases, each in interleaved rounds against its floor, median of the per-round ratios:
 // - open A / open B: a host made, started and painted once on the bed plan in mode A, and
 //   the same page switched to mode B and painted; floor: the raw sqlite3 reads of the rows
-//   the fill reads (rooms, the window's day rows in day order, the heads, paths and room
-//   bookings they name), every column looked at, statements prepared once (roomplan_floor.cpp);
-//   before the rounds, the rooms the plan shows and the reservations it places in each room
-//   each day are compared with the same counted from the floor's reads;
+//   the fill reads in one read transaction (rooms, the window's day rows in day order, the
+//   heads, paths and room bookings they name, those kept as the plan keeps them while their
+//   file stands, so that a call reads only the reservations it has not read yet), every
+//   column looked at, statements prepared once (roomplan_floor.cpp); before the rounds, the
+//   rooms the plan shows and the reservations it places in each room each day are compared
+//   with the same counted from the floor's reads (all read anew, and the window's
+//   reservations partly kept from another window);
 // - week step: seven days on, refilled and painted; same floor;
 // - sweep: twelve week steps over 92 days, each step timed; same floor;
 // - pending: a refill while the host holds 5,000 room bookings not yet written;
 // - frame: one paint of the bed plan's grid against the same cells painted by hand (fills,
 //   the booked beds' texts, the grid's lines; frame_floor.cpp), both pictures compared pixel
 //   for pixel first.
-// The plan keeps the rows its fills read while their file stands: open, mode, week and sweep
-// run cold (another desk's commit to the reservations' file before each round) and warm.
+// The plan keeps the reservations its fills read while their file stands, and so does the
+// floor: open, mode, week and sweep run cold (another desk's commit to the reservations' file
+// before each round) and warm; a new host holds none, so the floor's open forgets its own.
 //
 // HQ_ROOMPLAN_ROOMS=1000 builds the house with that many rooms (the plan at scale: goal 500 ms
 // to open and to refill, the week step's).
 //
-// Output:  <case>: plan <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill.
+// Output:  <case>: plan <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill of
+// each side.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -181,15 +186,16 @@ bench::answer pixels_of(const QImage& picture)
     return a;
 }
 
-// `statements`: those of the plan's last fill, shown when given.
-void report(const char* name, const std::vector<double>& plan, const std::vector<double>& floor, int statements = -1)
+// `statements`: those of the plan's last fill, shown when given, with the floor's last read's.
+void report(const char* name, const std::vector<double>& plan, const std::vector<double>& floor, int statements = -1,
+            int floor_statements = -1)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < plan.size(); ++i)
         ratios.push_back(plan[i] / std::max(floor[i], 0.001));
     std::printf("%s: plan %.1f ms, floor %.1f ms, ratio %.2f", name, median(plan), median(floor), median(ratios));
     if (statements >= 0)
-        std::printf(" (%d statements in the last fill)", statements);
+        std::printf(" (%d statements in the last fill, the floor's %d)", statements, floor_statements);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -197,7 +203,8 @@ void report(const char* name, const std::vector<double>& plan, const std::vector
 }  // namespace
 
 // HQ_ROOMPLAN_ONLY names the cases to run (a comma-separated list of "open", "mode",
-// "week", "sweep", "pending", "frame"; unset: all), for a profile of one of them.
+// "week", "sweep", "pending", "frame"; unset: all), for a profile of one of them;
+// HQ_ROOMPLAN_WARM runs the warm rounds of open, mode, week and sweep alone.
 // What the plan shows (its rows the filter passed), counted as its floor counts it: the rooms with rows of their own, and
 // the reservations placed in each room each day (over its room, bed and spare-bed rows).
 bench::answer placed_of(const std::vector<engines::availability::room_matrix::row>& shown, int days)
@@ -252,11 +259,12 @@ int main(int argc, char** argv)
     const int rounds = 7;
     const auto paint = [](QWidget& w) { w.grab(); };
 
-    // The plan keeps what its fills read (the rooms, and the heads, paths and room bookings met)
-    // while the reservations' file stands: each case but the pending refill (another desk's
-    // room written before each round) and the frame runs cold, another desk's commit to that
-    // file before each round, and warm, the same request on unchanged data. The statements of
-    // the plan's last fill beside.
+    // The plan keeps the heads, paths and room bookings its fills met while the reservations'
+    // file stands (the rooms and the window's day rows it reads at every fill), and the floor
+    // keeps the same while the file's data version stands: each case but the pending refill
+    // (another desk's room written before each round) and the frame runs cold, another desk's
+    // commit to that file before each round, and warm, the same request on unchanged data. The
+    // statements of the plan's last fill beside, and the floor's.
     bench::other_desk desk(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     const auto timed = [&](const std::function<void()>& plan_side, const std::function<void()>& floor_side, int round,
                            std::vector<double>& p, std::vector<double>& f) {
@@ -273,13 +281,15 @@ int main(int argc, char** argv)
     };
     std::vector<double> p, f;
     int statements = 0;
+    const std::vector<bool> passes = qEnvironmentVariableIsSet("HQ_ROOMPLAN_WARM") ? std::vector<bool>{false} : std::vector<bool>{true, false};
     // Opening on the bed plan: made, started, first frame painted.
-    for (const bool cold : {true, false}) {
+    for (const bool cold : passes) {
         p.clear();
         f.clear();
         std::unique_ptr<plan::a_calendar> host;
         for (int r = 0; r < (wanted("open") ? rounds : 0); ++r) {
             host.reset();   // the round before's host closed, untimed
+            floor.forget(); // and the reservations a new host does not hold
             if (cold)
                 desk.commit();
             timed(
@@ -293,7 +303,7 @@ int main(int argc, char** argv)
                 [&] { floor.read(window.jdn(), 31); }, r, p, f);
         }
         if (wanted("open"))
-            report(cold ? "open A, cold" : "open A, warm", p, f, statements);
+            report(cold ? "open A, cold" : "open A, warm", p, f, statements, floor.statements);
     }
     std::printf("nights shown: %d\n", [&] {
         plan::a_calendar probe;
@@ -301,8 +311,11 @@ int main(int argc, char** argv)
         return probe.nights();
     }());
     std::printf("statements per fill (matrix): %d\n", statements);
+    floor.forget();
     floor.read(window.jdn(), 31);
-    std::printf("rows the floor reads per fill: %lld\n", floor.rows);
+    const long long whole_rows = floor.rows;
+    floor.read(window.jdn(), 31);
+    std::printf("rows the floor reads per fill: %lld (%lld holding the window's reservations)\n", whole_rows, floor.rows);
 
     plan::a_calendar host;
     host.start();
@@ -311,9 +324,16 @@ int main(int argc, char** argv)
     host.set_nights(31);
     auto* grid = dynamic_cast<plan::a_calendar06*>(host.active_grid());
     std::printf("rows shown: %d\n", grid->plan_model().rowCount());
-    bench::expect_same("room plan", placed_of(grid->plan_model().shown_rows(), 31), floor.placed(window.jdn(), 31));
+    // the floor's answer with every reservation read anew, and with those of the week after
+    // kept (the others read by ident)
+    const bench::answer shown = placed_of(grid->plan_model().shown_rows(), 31);
+    floor.forget();
+    bench::expect_same("room plan", shown, floor.placed(window.jdn(), 31));
+    floor.forget();
+    floor.read(window.add_days(7).jdn(), 31);
+    bench::expect_same("room plan, partly kept", shown, floor.placed(window.jdn(), 31));
     const auto last_fill = [&] { return grid->matrix().statements(); };
-    for (const bool cold : {true, false}) {
+    for (const bool cold : passes) {
         p.clear();
         f.clear();
         for (int r = 0; r < (wanted("mode") ? rounds : 0); ++r) {
@@ -328,7 +348,7 @@ int main(int argc, char** argv)
                 [&] { floor.read(host.first_day().jdn(), 31); }, r, p, f);
         }
         if (wanted("mode"))
-            report(cold ? "mode B, cold" : "mode B, warm", p, f, last_fill());
+            report(cold ? "mode B, cold" : "mode B, warm", p, f, last_fill(), floor.statements);
     }
     std::printf("rows shown in B: %d\n", grid->plan_model().rowCount());
     host.choose_split(QStringLiteral("A"));
@@ -337,7 +357,7 @@ int main(int argc, char** argv)
         if (!wanted("week"))
             break;
         host.choose_split(QString::fromLatin1(mode));
-        for (const bool cold : {true, false}) {
+        for (const bool cold : passes) {
             p.clear();
             f.clear();
             for (int r = 0; r < rounds; ++r) {
@@ -353,16 +373,17 @@ int main(int argc, char** argv)
                     [&] { floor.read(window.add_days(7).jdn(), 31); }, r, p, f);
             }
             const QByteArray name = QByteArray("week step ") + mode + (cold ? ", cold" : ", warm");
-            report(name.constData(), p, f, last_fill());
+            report(name.constData(), p, f, last_fill(), floor.statements);
         }
     }
     host.choose_split(QStringLiteral("A"));
 
     // A sweep over 92 days, week by week.
-    for (const bool cold : {true, false}) {
+    for (const bool cold : passes) {
         p.clear();
         f.clear();
         host.set_first_day(window);
+        floor.read(window.jdn(), 31);   // the floor holds what the plan holds, untimed
         for (int s = 0; s < (wanted("sweep") ? 12 : 0); ++s) {
             if (cold)
                 desk.commit();
@@ -375,7 +396,7 @@ int main(int argc, char** argv)
                 [&] { floor.read(next.jdn(), 31); }, s, p, f);
         }
         if (wanted("sweep"))
-            report(cold ? "sweep 92 days, cold" : "sweep 92 days, warm", p, f, last_fill());
+            report(cold ? "sweep 92 days, cold" : "sweep 92 days, warm", p, f, last_fill(), floor.statements);
     }
 
     // 5,000 room bookings held by the host and not yet written.
@@ -404,7 +425,7 @@ int main(int argc, char** argv)
             floor.read(host.first_day().jdn(), 31);
             f.push_back(ms_since(t));
         }
-        report("refill, 5000 pending", p, f);
+        report("refill, 5000 pending", p, f, last_fill(), floor.statements);
         hq.revert_all();
     }
 
