@@ -169,11 +169,11 @@ int main(int argc, char** argv)
                 now += row.amount[engines::statistics::pickup_stats::fresh].to_double(), before += row.preamount[engines::statistics::pickup_stats::fresh].to_double();
             const QByteArray code = QByteArray::number(std::llround(now * 100)) + '|' + QByteArray::number(std::llround(before * 100));
             bench::expect_same(by_month ? "pickup 74, the new bookings' amounts" : "pickup 72, the new bookings' amounts", bench::answer().line(code),
-                               bench::answer().line(floor.pickup(r.a1.jdn(), r.a2.jdn(), p1.jdn())));
+                               bench::answer().line(floor.pickup(r.a1.jdn(), r.a2.jdn(), p1.jdn(), by_month)));
         }
         const bench::comparison c = bench::interleave(
             rounds, [&] { made = engines::statistics::pickup_stats::rows(h.session(), r).size(); },
-            [&] { floor.pickup(r.a1.jdn(), r.a2.jdn(), p1.jdn()); });
+            [&] { floor.pickup(r.a1.jdn(), r.a2.jdn(), p1.jdn(), by_month); });
         std::printf("pickup %s: code %.2f ms, raw %.2f ms, ratio %.2f, rows %zu\n", by_month ? "74" : "72", c.code, c.floor, c.ratio, made);
         std::fflush(stdout);
     }

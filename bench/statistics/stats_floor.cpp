@@ -30,10 +30,11 @@ stats_floor::stats_floor(const QString& root, const QByteArray& org, const QByte
         "JOIN s_reser_p p ON p._del = 0 AND p.org = d.org AND p.firm = d.firm AND p.ident = d.ident AND p.position = d.position "
         "JOIN sh.s_guest g ON g._del = 0 AND g.org = ?1 AND g.firm = ?2 AND g.guest = r.guest_g "
         "WHERE d._del = 0 AND d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 AND p.nights <> 0");
-    pick_ = db_.prepare(
-        "SELECT CASE WHEN p.regnew = 'Y' THEN 0 WHEN p.regnew = 'D' THEN 2 WHEN p.regnew <> 'Y' AND p.regnew <> 'D' THEN 1 END, "
-        "p.regdate, p.jben_date, p.reg, SUM(p.eamount) FROM s_pickup p WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 "
-        "AND p.regdate >= ?3 AND p.regdate <= ?4 GROUP BY 1, p.regdate, p.jben_date, p.reg");
+    const QByteArray cls =
+        "SELECT CASE WHEN p.regnew = 'Y' THEN 0 WHEN p.regnew = 'D' THEN 2 WHEN p.regnew <> 'Y' AND p.regnew <> 'D' THEN 1 END, ";
+    const QByteArray where = " FROM s_pickup p WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND p.regdate >= ?3 AND p.regdate <= ?4";
+    pick_ = db_.prepare(cls + "p.regdate, p.reg, SUM(p.eamount)" + where + " GROUP BY 1, p.regdate, p.reg");
+    pick_month_ = db_.prepare(cls + "p.regdate, p.jben_date, p.reg, SUM(p.eamount)" + where + " GROUP BY 1, p.regdate, p.jben_date, p.reg");
     drop_ = db_.prepare("DROP TABLE IF EXISTS temp.w_raw");
     nights_ = db_.prepare(QByteArray("SELECT d.regdate, ") + lead + ", g.guestcode, SUM(d.number) FROM s_reser_d d "
         "JOIN s_reser r ON r._del = 0 AND r.org = d.org AND r.firm = d.firm AND r.ident = d.ident "
@@ -70,16 +71,21 @@ QByteArray stats_floor::occupancy(long long from, long long to)
     return out;
 }
 
-QByteArray stats_floor::pickup(long long a1, long long a2, long long p1)
+QByteArray stats_floor::pickup(long long a1, long long a2, long long p1, bool by_month)
 {
     long long now = 0, before = 0;  // amounts as stored: hundredths
-    // two years, one grouped read each over the three classes; the new bookings' summed
-    for (sqlite3_stmt* st = bound(pick_, a1, a2); sqlite3_step(st) == SQLITE_ROW;)
-        if (look_at(st, 4), sqlite3_column_type(st, 0) == SQLITE_INTEGER && sqlite3_column_int64(st, 0) == 0)
-            now += sqlite3_column_int64(st, 4);
-    for (sqlite3_stmt* st = bound(pick_, p1, p1 + 30); sqlite3_step(st) == SQLITE_ROW;)
-        if (look_at(st, 4), sqlite3_column_type(st, 0) == SQLITE_INTEGER && sqlite3_column_int64(st, 0) == 0)
-            before += sqlite3_column_int64(st, 4);
+    sqlite3_stmt* const pick = by_month ? pick_month_ : pick_;
+    const int amount = by_month ? 4 : 3;
+    // two years, one grouped read each over the three classes, under one read transaction; the
+    // new bookings' summed
+    db_.in_read_transaction([&] {
+        for (sqlite3_stmt* st = bound(pick, a1, a2); sqlite3_step(st) == SQLITE_ROW;)
+            if (look_at(st, amount), sqlite3_column_type(st, 0) == SQLITE_INTEGER && sqlite3_column_int64(st, 0) == 0)
+                now += sqlite3_column_int64(st, amount);
+        for (sqlite3_stmt* st = bound(pick, p1, p1 + 30); sqlite3_step(st) == SQLITE_ROW;)
+            if (look_at(st, amount), sqlite3_column_type(st, 0) == SQLITE_INTEGER && sqlite3_column_int64(st, 0) == 0)
+                before += sqlite3_column_int64(st, amount);
+    });
     return QByteArray::number(now) + '|' + QByteArray::number(before);
 }
 
@@ -115,14 +121,17 @@ QByteArray stats_floor::price_data(long long first, long long last, const QByteA
 {
     long long overnights = 0;
     long long revenue = 0;  // hundredths, as stored
-    for (sqlite3_stmt* st = bound(nights_, first, last); sqlite3_step(st) == SQLITE_ROW;)
-        look_at(st, 3), overnights += sqlite3_column_int64(st, 3);
-    for (sqlite3_stmt* st = bound(lines_, first, last); sqlite3_step(st) == SQLITE_ROW;) {
-        look_at(st, 3);
-        const char* a = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-        if (a && QByteArray(a).trimmed() == account)
-            revenue += sqlite3_column_int64(st, 4);
-    }
+    // both groupings under one read transaction: one lock of each file for the two reads
+    db_.in_read_transaction([&] {
+        for (sqlite3_stmt* st = bound(nights_, first, last); sqlite3_step(st) == SQLITE_ROW;)
+            look_at(st, 3), overnights += sqlite3_column_int64(st, 3);
+        for (sqlite3_stmt* st = bound(lines_, first, last); sqlite3_step(st) == SQLITE_ROW;) {
+            look_at(st, 3);
+            const char* a = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+            if (a && QByteArray(a).trimmed() == account)
+                revenue += sqlite3_column_int64(st, 4);
+        }
+    });
     return QByteArray::number(overnights) + '|' + QByteArray::number(revenue);
 }
 

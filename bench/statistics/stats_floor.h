@@ -1,7 +1,7 @@
 // The floors of the statistics cases: the raw sqlite3 statements of the same sums on the house's
-// day, journal and pick-up file with the guest file attached, prepared once, every column read,
-// and the figures the code shows taken from them (for the answers compared first). Nothing of
-// the project.
+// day, journal and pick-up file with the guest file attached, prepared once, a call's reads under
+// one read transaction, every column read, and the figures the code shows taken from them (for
+// the answers compared first). Nothing of the project.
 #pragma once
 
 #include <vector>
@@ -22,9 +22,9 @@ public:
     // (beds in thousandths, as stored).
     QByteArray occupancy(long long from, long long to);
     // The new bookings' pick-up over the booking days a1..a2 and the year before's p1..p1+30,
-    // the three classes grouped in one read of each year, as the code reads them: "amount|previous
-    // amount" of the new bookings, in cents.
-    QByteArray pickup(long long a1, long long a2, long long p1);
+    // the three classes grouped in one read of each year, as the code reads them (by month
+    // also by the service day): "amount|previous amount" of the new bookings, in cents.
+    QByteArray pickup(long long a1, long long a2, long long p1, bool by_month);
     // The join into a temporary table: "SELECT DISTINCT <columns> <from>" (parameters ?1, ?2
     // the arrival's range in seconds, ?3, ?4 the house); the rows it holds.
     void prepare_join(const QByteArray& columns, const QByteArray& from);
@@ -41,7 +41,8 @@ private:
     bench::raw_db db_;
     QByteArray org_, firm_;
     sqlite3_stmt* occ_ = nullptr;
-    sqlite3_stmt* pick_ = nullptr;
+    sqlite3_stmt* pick_ = nullptr;      // by day
+    sqlite3_stmt* pick_month_ = nullptr;
     sqlite3_stmt* drop_ = nullptr;
     sqlite3_stmt* fill_ = nullptr;
     sqlite3_stmt* nights_ = nullptr;
