@@ -10,8 +10,10 @@
 //                           controls, the grid's booking of the beds and the form's save.
 //   floor                   the reads that decide the save (quick_reads_floor.cpp: the house,
 //                           the counters it raises, the room with its bookings' dates, the
-//                           nights' totals, the guest and the code, in a read transaction on
-//                           each file), then the rows that save stored (every table of the three files compared
+//                           nights' totals, the guest and the code, on one connection with the
+//                           other two files attached, in one read transaction; the house row
+//                           and the code kept while their files stand, as the form keeps
+//                           them), then the rows that save stored (every table of the three files compared
 //                           before and after it, outside the times: the head, path, day and
 //                           board rows, the room booking, the stay history, the counters)
 //                           written again by bare INSERTs and UPDATEs in one transaction over
@@ -29,6 +31,9 @@
 //                           the save's checks make for their warning; timed beside the floor
 //                           in each round (the one first that went second two rounds
 //                           before), the files put back between.
+//
+// Before the rounds, the rows each floor leaves (every table the quick reservation wrote, and
+// the per-night totals) are read back and compared with the quick reservation's.
 //
 // And, as before, against the same reservation typed into the form (a work the quick
 // reservation stands for, not a floor):
@@ -287,6 +292,43 @@ int main(int argc, char** argv)
     bench::written_rows files({{"hqvar", h.installation()->database_file(QStringLiteral("hqvar"))},
                                {"hqshared", h.installation()->database_file(QStringLiteral("hqshared"))},
                                {"hqfix", h.installation()->database_file(QStringLiteral("hqfix"))}});
+    // The rows a side left: every table the quick reservation wrote, and the nights' totals
+    // its day rows keep, read back from their files.
+    const std::vector<QString> file_of{h.installation()->database_file(QStringLiteral("hqvar")),
+                                       h.installation()->database_file(QStringLiteral("hqshared")),
+                                       h.installation()->database_file(QStringLiteral("hqfix"))};
+    const auto rows_left = [&] {
+        std::vector<std::pair<size_t, QByteArray>> tables{{0, "_hq_nights"}};
+        for (const auto& c : files.changes())
+            tables.emplace_back(c.t->db, c.t->plain);
+        bench::answer a;
+        for (const auto& [db, table] : tables) {
+            bench::raw_db f(file_of[db]);
+            bench::each_row(f.prepare("SELECT * FROM \"" + table + "\""),
+                            [&](sqlite3_stmt* st) { a.line(table + '|' + bench::row_text(st)); });
+        }
+        return a.sorted();
+    };
+    {
+        const auto [room, arrival] = next();
+        files.snapshot();
+        quick(room, arrival);
+        files.diff();
+        const bench::answer code_rows = rows_left();
+        files.undo();
+        reads.read(request_of(room, arrival));
+        files.replay();
+        const bench::answer floor_rows = rows_left();
+        files.undo();
+        fair.read(request_of(room, arrival), match1);
+        files.replay();
+        const bench::answer fair_rows = rows_left();
+        files.undo();
+        bench::expect_same("quick create and save", code_rows, floor_rows);
+        bench::expect_same("quick create and save fair", code_rows, fair_rows);
+        std::printf("the floors leave the quick reservation's rows (%s; %zu rows read back)\n", files.summary().constData(),
+                    code_rows.lines().size());
+    }
     std::vector<double> tw, ratio_writes, sq, sw, cq, cw, tfair, cfair, ratio_fair;
     QByteArray written;
     long long written_rows = 0;

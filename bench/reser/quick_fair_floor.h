@@ -2,7 +2,7 @@
 // save's checks make besides, the guest's other reservations of the house under the same
 // match code that arrive on the same day (the save warns of them), by the best raw plan:
 // one statement on the match code's index, the arrival and the booking flags in its WHERE,
-// its first row.
+// its first row; all of them on the reads' one connection in one read transaction.
 #pragma once
 
 #include <vector>
@@ -26,7 +26,6 @@ public:
 
 private:
     raw_reads reads_;
-    raw_db var_;
     sqlite3_stmt* same_match_;
 };
 

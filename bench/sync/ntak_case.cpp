@@ -1,18 +1,17 @@
 // (c) ntak: the NTAK report of a house with 5,000 stays, 15,000 bills and 60,000 lines (the
 // first report: every room, stay, bill and line), the code's documents built from the stored
-// rows against the grouped SQL reads of the same rows through the sqlite3 C API writing the
-// same elements with a plain QXmlStreamWriter. Both sides must give the same number of
-// elements in each document.
+// rows against the raw reads of the same rows on one connection in one read transaction writing
+// the same documents with a plain QXmlStreamWriter (ntak_floor.cpp). Before the rounds, the six
+// documents of both sides must be the same text and count the same elements.
+#include <algorithm>
 #include <cstdio>
-#include <unordered_map>
+#include <cstdlib>
+#include <tuple>
 
-#include <QDir>
-#include <QXmlStreamWriter>
-#include <sqlite3.h>
-
-#include "../bench_raw.h"
 #include "../bench_timing.h"
+#include "ntak_floor.h"
 #include "fixtures/house_fixture.h"
+#include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -67,130 +66,72 @@ void fill(house_fixture& h)
         }
     }
     h.release_rows();
+    // Rows deleted since, which the report leaves out: a room, a guest, a reservation, a path and
+    // a booking (each with the stay of theirs and its traveller and bill), a traveller, the head
+    // of a bill whose line stands and a line of a bill that stands.
+    h.insert(s("s_room"), {{s("room"), s("RDEL")}, {s("bed"), xbase::decimal(4)}, {s("rtype"), s("1")}, {s("building"), s("A")}});
+    h.guest(house_fixture::guest_no(999), s("IND"), {{s("lastname"), s("Gone")}, {s("nation1"), s("HU")}});
+    const auto deleted_stay = [&](const char* tag, const QString& guest, const char* room) {
+        h.reservation(s(tag), s("9%1").arg(tag), guest, {{s("regcode"), s("01")}, {s("count"), xbase::decimal(1)}});
+        h.path(s(tag), 1, ymd(2027, 1, 5), 2, 1);
+        h.booking(s(tag), 1, s(room));
+        h.insert(s("s_reser_pa"), {{s("ident"), house_fixture::ident(s(tag))}, {s("no"), xbase::decimal(1)}, {s("lastname"), s("Gone")},
+                                   {s("firstname"), s("First")}, {s("room"), s(room)}});
+        h.journal_head(s(tag), 1, {{s("jstate"), s("B")}});
+        h.journal_line(s(tag), 1, s("ROOM"), ymd(2027, 2, 1), 1, dec("60"), s("1"), dec("27"),
+                       {{s("jtype"), s(" ")}, {s("artd1"), s("ROOM")}, {s("room"), s(room)}, {s("position"), xbase::decimal(1)},
+                        {s("eamount"), dec("60")}, {s("jposno"), s("001")}, {s("jinvno"), xbase::decimal(1)}});
+    };
+    deleted_stay("DR", house_fixture::guest_no(2), "R001");
+    deleted_stay("DH", house_fixture::guest_no(3), "R002");
+    deleted_stay("DG", house_fixture::guest_no(999), "R003");
+    deleted_stay("DB", house_fixture::guest_no(4), "RDEL");
+    h.insert(s("s_reser_pa"), {{s("ident"), house_fixture::ident(s("N1"))}, {s("no"), xbase::decimal(2)}, {s("lastname"), s("Gone")},
+                               {s("firstname"), s("First")}, {s("nation1"), s("HU")}, {s("room"), s("R001")}});
+    h.journal_head(s("N2"), 9, {{s("jstate"), s("B")}});
+    for (const auto& [id, b, article] : {std::tuple{"N2", 9, "MINIBAR"}, std::tuple{"N3", 1, "GONE"}})
+        h.journal_line(s(id), b, s(article), ymd(2027, 2, 1), 1, dec("5"), s("1"), dec("27"),
+                       {{s("jtype"), s(" ")}, {s("artd1"), s(article)}, {s("room"), s("R003")}, {s("position"), xbase::decimal(1)},
+                        {s("eamount"), dec("5")}, {s("jposno"), s("001")}, {s("jinvno"), xbase::decimal(1)}});
+    db::session& ss = h.session();
+    const auto gone = [&](const char* sql, const QString& key) {
+        if (ss.execute(s(sql), {xbase::value(key)}) < 1)
+            qFatal("ntak: nothing deleted by %s", sql);
+    };
+    gone("DELETE FROM s_room WHERE room = ?", s("RDEL"));
+    gone("DELETE FROM s_guest WHERE guest = ?", house_fixture::guest_no(999));
+    gone("DELETE FROM s_reser WHERE ident = ?", house_fixture::ident(s("DR")));
+    gone("DELETE FROM s_reser_hq WHERE ident = ?", house_fixture::ident(s("DH")));
+    gone("DELETE FROM s_reser_p WHERE ident = ?", house_fixture::ident(s("DB")));
+    gone("DELETE FROM s_reser_pa WHERE lastname = ?", s("Gone"));
+    gone("DELETE FROM s_jhead WHERE jnumber = 9 AND ident = ?", house_fixture::ident(s("N2")));
+    gone("DELETE FROM s_journal WHERE article = ?", s("GONE"));
 }
 
-// The floor: the same rows read by grouped SQL, the same elements written.
-struct floor_report {
-    bench::raw_db db;
-    sqlite3_stmt *rooms_q, *stays_q, *travellers_q, *revenue_q, *parts_q, *payments_q;
-    explicit floor_report(const house_fixture& h) : db(h.installation()->database_file(s("hqvar")))
-    {
-        db.attach("shared", h.installation()->database_file(s("hqshared")));
-        rooms_q = db.prepare("SELECT room, bed, sparebed, building, rtype FROM s_room WHERE org = '001' AND firm = '001' AND bed > 0 "
-                             "ORDER BY room");
-        stays_q = db.prepare(
-            "SELECT hq.ident, hq.position, hq.room, hq.info, r.reg, r.regcode, p.arrival, p.departure, g.lastname, g.firstname, "
-            "g.zip, g.nation1, g.guest FROM s_reser r JOIN s_reser_p p ON p.org = r.org AND p.firm = r.firm AND p.ident = r.ident "
-            "JOIN s_reser_hq hq ON hq.org = p.org AND hq.firm = p.firm AND hq.ident = p.ident AND hq.position = p.position "
-            "JOIN shared.s_guest g ON g.org = '001' AND g.firm = '001' AND g.guest = r.guest_g WHERE r.org = '001' AND r.firm = '001' "
-            "ORDER BY r.reg, hq.ident, hq.position");
-        travellers_q = db.prepare("SELECT ident, nation1, nation2, firstname, lastname, gender, puser01, zip, birth FROM s_reser_pa "
-                                  "WHERE org = '001' AND firm = '001' ORDER BY ident, no");
-        const char* bills = "FROM s_journal j JOIN s_jhead h ON h.org = j.org AND h.firm = j.firm AND h.ident = j.ident "
-                            "AND h.jnumber = j.jnumber AND h.jstate <> ' ' WHERE j.org = '001' AND j.firm = '001' ";
-        revenue_q = db.prepare((QByteArray("SELECT j.ident, j.room, j.position, j.article, MAX(j.artd1), j.jtax, SUM(j.eamount), "
-                                           "MAX(j.pkey), MAX(j.jinv_date), MAX(j.ecurrency), MAX(j.jposno), MAX(j.jinvno) ") +
-                                bills +
-                                "AND j.jtype IN (' ', 'S') GROUP BY j.ident, j.jnumber, j.room, j.position, j.jbuilder, j.article, "
-                                "j.jtax, j.vat ORDER BY j.ident, j.jnumber")
-                                   .constData());
-        parts_q = db.prepare((QByteArray("SELECT j.ident, j.jnumber, j.room, j.position, SUM(j.eamount + j.eround) ") + bills +
-                              "AND j.jtype = ' ' GROUP BY j.ident, j.jnumber, j.room, j.position ORDER BY j.ident, j.jnumber")
-                                 .constData());
-        payments_q = db.prepare((QByteArray("SELECT j.ident, j.jnumber, j.eamount, j.pkey, j.article, j.artd1, j.jinv_date, "
-                                            "j.ecurrency, j.jposno, j.jinvno ") +
-                                 bills + "AND j.jtype = 'P' ORDER BY j.ident, j.jnumber")
-                                    .constData());
+// The floor's documents against the code's: the same text, the same count of elements; else
+// the first difference is shown and the program ends.
+void expect_same_documents(const std::vector<engines::sync::ntak::document>& code, const std::vector<bench::sync::ntak_document>& floor)
+{
+    if (code.size() != floor.size()) {
+        std::fprintf(stderr, "ntak: the floor writes %zu documents, the code %zu\n", floor.size(), code.size());
+        std::exit(1);
     }
-    static QString col(sqlite3_stmt* st, int c)
-    {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).trimmed();
+    for (size_t d = 0; d < code.size(); ++d) {
+        const QByteArray &a = code[d].xml, &b = floor[d].xml;
+        if (a == b && code[d].elements == floor[d].elements)
+            continue;
+        qsizetype at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        const qsizetype from = std::max<qsizetype>(0, at - 120);
+        std::fprintf(stderr,
+                     "ntak: the floor's %s document is not the code's (%d elements against %d, %lld bytes against %lld), "
+                     "first difference at byte %lld:\n  code:  ...%s\n  floor: ...%s\n",
+                     qPrintable(code[d].what), floor[d].elements, code[d].elements, (long long)b.size(), (long long)a.size(),
+                     (long long)at, a.mid(from, 240).constData(), b.mid(from, 240).constData());
+        std::exit(1);
     }
-    static void children(QXmlStreamWriter& w, sqlite3_stmt* st, std::initializer_list<std::pair<const char*, int>> cs)
-    {
-        for (const auto& [name, c] : cs)
-            w.writeTextElement(QString::fromLatin1(name), col(st, c));
-    }
-    std::vector<int> run()
-    {
-        std::vector<int> counts(4, 0);
-        db.in_read_transaction([&] {
-            QByteArray out;
-            QXmlStreamWriter w(&out);
-            w.writeStartElement(s("rooms"));
-            while (sqlite3_step(rooms_q) == SQLITE_ROW)
-                for (int i = 0; i <= sqlite3_column_int(rooms_q, 1) + sqlite3_column_int(rooms_q, 2); ++i, ++counts[0]) {
-                    w.writeStartElement(s("room"));
-                    children(w, rooms_q, {{"unitId", 3}, {"type", 3}, {"bedId", 0}, {"bedName", 1}, {"roomId", 0}, {"roomName", 0},
-                                          {"unitCode", 3}, {"unitName", 3}, {"buildingId", 3}, {"buildingName", 3}, {"catId", 4},
-                                          {"catName", 4}, {"catNtak", 4}, {"catSbeds", 1}, {"catDbeds", 2}, {"roomEbeds", 2}});
-                    w.writeEndElement();
-                }
-            w.writeEndElement();
-            std::unordered_map<QString, std::vector<QStringList>> travellers;
-            while (sqlite3_step(travellers_q) == SQLITE_ROW) {
-                QStringList t;
-                for (int c = 1; c < 9; ++c)
-                    t << col(travellers_q, c);
-                travellers[col(travellers_q, 0)].push_back(t);
-            }
-            w.writeStartElement(s("reservations"));
-            while (sqlite3_step(stays_q) == SQLITE_ROW) {
-                ++counts[1];
-                w.writeStartElement(s("reservation"));
-                children(w, stays_q, {{"channelId", 5}, {"channelNTAK", 5}, {"channelName", 5}, {"checkin", 6}, {"checkout", 7},
-                                      {"resId", 0}, {"resNr", 4}, {"roomId", 2}, {"status", 5}});
-                w.writeStartElement(s("customer"));
-                children(w, stays_q, {{"countryOfRes", 11}, {"custId", 12}, {"firstName", 9}, {"lastName", 8}, {"zip", 10}});
-                w.writeEndElement();
-                const auto t = travellers.find(col(stays_q, 0));
-                if (t != travellers.end()) {
-                    w.writeStartElement(s("guests"));
-                    for (const QStringList& g : t->second) {
-                        w.writeStartElement(s("guest"));
-                        for (int c = 0; c < 8; ++c)
-                            w.writeTextElement(s("f%1").arg(c), g[c]);
-                        w.writeTextElement(s("guestId"), g[3] + g[2] + g[7]);
-                        w.writeEndElement();
-                    }
-                    w.writeEndElement();
-                }
-                w.writeEndElement();
-            }
-            w.writeEndElement();
-            // payments shared over the room parts of their bill
-            std::unordered_map<QString, std::vector<std::pair<double, QString>>> parts;
-            while (sqlite3_step(parts_q) == SQLITE_ROW)
-                parts[col(parts_q, 0) + u'/' + col(parts_q, 1)].push_back({sqlite3_column_double(parts_q, 4), col(parts_q, 2)});
-            w.writeStartElement(s("credits"));
-            while (sqlite3_step(payments_q) == SQLITE_ROW) {
-                const auto& ps = parts[col(payments_q, 0) + u'/' + col(payments_q, 1)];
-                double total = 0;
-                for (const auto& p : ps)
-                    total += p.first;
-                for (const auto& p : ps) {
-                    ++counts[2];
-                    w.writeStartElement(s("credit"));
-                    w.writeTextElement(s("amount"), QString::number(sqlite3_column_double(payments_q, 2) * p.first / total, 'f', 2));
-                    children(w, payments_q, {{"consTime", 6}, {"currency", 7}, {"ptId", 4}, {"ptName", 5}, {"ptNtak", 4},
-                                             {"paymentId", 3}, {"resId", 0}});
-                    w.writeEndElement();
-                }
-            }
-            w.writeEndElement();
-            w.writeStartElement(s("debits"));
-            while (sqlite3_step(revenue_q) == SQLITE_ROW) {
-                ++counts[3];
-                w.writeStartElement(s("debit"));
-                children(w, revenue_q, {{"amount", 6}, {"consTime", 8}, {"currency", 9}, {"productId", 3}, {"productName", 4},
-                                        {"productNtak", 3}, {"productVat", 5}, {"debitId", 7}, {"resId", 0}});
-                w.writeEndElement();
-            }
-            w.writeEndElement();
-        });
-        return counts;
-    }
-};
+}
 
 void run()
 {
@@ -200,22 +141,20 @@ void run()
                 stays * bills_per_stay * 4, filled);
     db::session ss(h.installation());
     nelv n(ss, nelv::owner_info{s("m_internet"), true, h.org(), h.firm()});
-    floor_report floor(h);
-    std::vector<int> code_counts, floor_counts;
-    const auto code = [&] {
-        const auto docs = engines::sync::ntak::build(ss, n, framework::house_key(h.org(), h.firm()), {}, ymd(2027, 3, 1));
-        code_counts = {docs[0].elements, docs[1].elements, docs[2].elements, docs[3].elements};
-    };
-    code();
-    floor_counts = floor.run();
-    if (code_counts != floor_counts) {
-        std::fprintf(stderr, "ntak: the floor's elements differ: rooms %d/%d, stays %d/%d, credits %d/%d, debits %d/%d\n",
-                     code_counts[0], floor_counts[0], code_counts[1], floor_counts[1], code_counts[2], floor_counts[2],
-                     code_counts[3], floor_counts[3]);
-        std::exit(1);
-    }
-    bench::compare("ntak: report of 5,000 stays, 15,000 bills, 60,000 lines", code, [&] { floor.run(); }, 7,
-                   {"report", "grouped reads"});
+    const xbase::date today = ymd(2027, 3, 1);
+    bench::sync::ntak_floor floor(h.installation()->database_file(s("hqvar")), h.installation()->database_file(s("hqshared")),
+                                  h.installation()->database_file(s("hqfix")), h.org().toUtf8(), h.firm().toUtf8(), today.jdn(),
+                                  xbase::padr(framework::g().inst.g_language, 2).toUtf8());
+    const auto report = [&] { return engines::sync::ntak::build(ss, n, framework::house_key(h.org(), h.firm()), {}, today); };
+    const auto docs = report();
+    const auto floor_docs = floor.run();
+    expect_same_documents(docs, floor_docs);
+    std::printf("documents: %s %d, %s %d, %s %d, %s %d, %s %d, %s %d elements, the same on both sides\n", qPrintable(docs[0].what),
+                docs[0].elements, qPrintable(docs[1].what), docs[1].elements, qPrintable(docs[2].what), docs[2].elements,
+                qPrintable(docs[3].what), docs[3].elements, qPrintable(docs[4].what), docs[4].elements, qPrintable(docs[5].what),
+                docs[5].elements);
+    bench::compare("ntak: report of 5,000 stays, 15,000 bills, 60,000 lines", [&] { report(); }, [&] { floor.run(); }, 7,
+                   {"report", "raw reads"});
 }
 
 const bool registered = bench::add_case("ntak", run);
