@@ -3,8 +3,8 @@
 // floor (sheet_import_floor.cpp): the least work that stores the same: the 40 expressions
 // worked out in plain code on each row, and per row the two commits the import makes, by raw
 // SQL through SQLite's C API on the installation's own files (same journal and sync): the
-// guest counter raised and committed, the number sought, then the guest row inserted and
-// committed, its mapped columns the row's, the others as the import stores them. One import
+// guest counter raised and committed, then the number sought and the guest row inserted in
+// one commit, its mapped columns the row's, the others as the import stores them. One import
 // of each side compared first (the tables written, every guest read back); wall, processor
 // time and syncs of each side.
 #include <cstdio>

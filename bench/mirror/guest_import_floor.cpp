@@ -37,19 +37,22 @@ QByteArray digits_of(QByteArrayView phone)
 
 }  // namespace
 
+// The own files on one connection, the own hqvar (the links) attached to the guest file's, as
+// the import reads them in its own session; the source on a connection of its own, as the
+// import opens it in a session of its own.
 struct guest_import_floor::impl {
-    raw_db own, links_db, source;
+    raw_db own, source;
     QByteArray org, firm, source_org, source_firm;
-    sqlite3_stmt *sources, *linked, *by_sound, *by_zip;
+    sqlite3_stmt *sources = nullptr, *linked = nullptr, *by_sound = nullptr, *by_zip = nullptr;
     std::vector<std::pair<QByteArray, std::vector<QByteArray>>> found;
 
-    impl(const QString& own_shared, const QString& own_var, const QString& source_shared)
-        : own(own_shared), links_db(own_var), source(source_shared),
-          sources(source.prepare(QByteArray("SELECT ") + columns + " FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY guest")),
-          linked(links_db.prepare("SELECT 1 FROM s_guest_a WHERE _del = 0 AND suborg = ?1 AND subfirm = ?2 AND subguest = ?3 LIMIT 1")),
-          by_sound(own.prepare(QByteArray("SELECT ") + candidate_columns + " FROM s_guest WHERE _del = 0 AND _k_soundl_1 = ?1")),
-          by_zip(own.prepare(QByteArray("SELECT ") + candidate_columns + " FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND zip = ?3"))
+    impl(const QString& own_shared, const QString& own_var, const QString& source_shared) : own(own_shared), source(source_shared)
     {
+        own.attach("hqvar", own_var);
+        sources = source.prepare(QByteArray("SELECT ") + columns + " FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY guest");
+        linked = own.prepare("SELECT 1 FROM hqvar.s_guest_a WHERE _del = 0 AND suborg = ?1 AND subfirm = ?2 AND subguest = ?3 LIMIT 1");
+        by_sound = own.prepare(QByteArray("SELECT ") + candidate_columns + " FROM main.s_guest WHERE _del = 0 AND _k_soundl_1 = ?1");
+        by_zip = own.prepare(QByteArray("SELECT ") + candidate_columns + " FROM main.s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND zip = ?3");
     }
 };
 
@@ -75,43 +78,42 @@ void guest_import_floor::run()
                               trimmed(st, phone_c).toByteArray(), trimmed(st, email_c).toByteArray()});
         });
     });
-    d.links_db.in_read_transaction([&] {
-        d.own.in_read_transaction([&] {
-            for (const source_guest& g : guests) {
-                long long seen = 0;
-                raw_connection::read_all(bind_all(d.linked, g.org, g.firm, g.guest), seen);
-                if (seen)
-                    continue;
-                const QByteArray source_phone = g.phone.size() > 3 ? digits_of(g.phone) : QByteArray();
-                // the candidates of either word, each row once, each through the matching
-                // tests before the configured one as far as they can hold on it (a
-                // salutation for a last name, the same phone, an e-mail the source's leads);
-                // the configured test then leaves the candidate open
-                std::vector<QByteArray> left;
-                std::set<long long> drawn;
-                const auto take = [&](sqlite3_stmt* st) {
-                    each_row(st, [&](sqlite3_stmt* r) {
-                        if (!drawn.insert(integer(r, candidate_recno_c)).second)
-                            return;
-                        static const char* const words[] = {"HERR", "FRAU", "HERRN", "MISTER", "MISS", "FAMILIE", "FAMILY", "SIR"};
-                        const QByteArrayView last = trimmed(r, lastname_c), phone = trimmed(r, phone_c), email = trimmed(r, email_c);
-                        const bool salutation = std::any_of(std::begin(words), std::end(words),
-                                                            [&](const char* w) { return last.compare(w, Qt::CaseInsensitive) == 0; });
-                        const bool same_phone = phone.size() > 3 && !source_phone.isEmpty() && digits_of(phone) == source_phone;
-                        const bool leads = email.size() > 7 && g.email.size() > 7 && email.startsWith(g.email);
-                        if (salutation || same_phone || leads)
-                            qFatal("floor: guest %s: a matching test the floor does not run would decide", g.guest.constData());
-                        left.push_back(bytes(r, guest_c));
-                    });
-                };
-                take(bind_all(d.by_sound, sound_of(g.lastname)));
-                if (!g.zip.trimmed().isEmpty())
-                    take(bind_all(d.by_zip, d.org, d.firm, g.zip));
-                if (left.empty())
-                    qFatal("floor: guest %s has no candidate: the pass would store it", g.guest.constData());
-                d.found.emplace_back(g.guest, std::move(left));
-            }
-        });
+    // the own reads (links and candidates) in one read transaction over both own files
+    d.own.in_read_transaction([&] {
+        for (const source_guest& g : guests) {
+            long long seen = 0;
+            raw_connection::read_all(bind_all(d.linked, g.org, g.firm, g.guest), seen);
+            if (seen)
+                continue;
+            const QByteArray source_phone = g.phone.size() > 3 ? digits_of(g.phone) : QByteArray();
+            // the candidates of either word, each row once, each through the matching
+            // tests before the configured one as far as they can hold on it (a
+            // salutation for a last name, the same phone, an e-mail the source's leads);
+            // the configured test then leaves the candidate open
+            std::vector<QByteArray> left;
+            std::set<long long> drawn;
+            const auto take = [&](sqlite3_stmt* st) {
+                each_row(st, [&](sqlite3_stmt* r) {
+                    if (!drawn.insert(integer(r, candidate_recno_c)).second)
+                        return;
+                    static const char* const words[] = {"HERR", "FRAU", "HERRN", "MISTER", "MISS", "FAMILIE", "FAMILY", "SIR"};
+                    const QByteArrayView last = trimmed(r, lastname_c), phone = trimmed(r, phone_c), email = trimmed(r, email_c);
+                    const bool salutation = std::any_of(std::begin(words), std::end(words),
+                                                        [&](const char* w) { return last.compare(w, Qt::CaseInsensitive) == 0; });
+                    const bool same_phone = phone.size() > 3 && !source_phone.isEmpty() && digits_of(phone) == source_phone;
+                    const bool leads = email.size() > 7 && g.email.size() > 7 && email.startsWith(g.email);
+                    if (salutation || same_phone || leads)
+                        qFatal("floor: guest %s: a matching test the floor does not run would decide", g.guest.constData());
+                    left.push_back(bytes(r, guest_c));
+                });
+            };
+            take(bind_all(d.by_sound, sound_of(g.lastname)));
+            if (!g.zip.trimmed().isEmpty())
+                take(bind_all(d.by_zip, d.org, d.firm, g.zip));
+            if (left.empty())
+                qFatal("floor: guest %s has no candidate: the pass would store it", g.guest.constData());
+            d.found.emplace_back(g.guest, std::move(left));
+        }
     });
 }
 

@@ -39,20 +39,43 @@ struct sheet_import_floor::impl {
     int number_width = 10;
     std::map<QByteArray, int> widths;   // the learnt width of each text column
     QHash<QByteArray, QByteArray> master_keys;
-    raw_db fix;
-    sqlite3_stmt* format = nullptr;
+    sqlite3_stmt* format = nullptr;   // on hqvar's connection, hqfix attached to it
     bool address_listed = false;
     QByteArray home;   // the installation's home nation
     sqlite3_stmt *counter = nullptr, *raise = nullptr, *taken = nullptr;
-    impl(const QString& hqvar, const QString& hqshared, const QString& hqfix) : files({{"hqvar", hqvar}, {"hqshared", hqshared}}), fix(hqfix) {}
+    impl(const QString& hqvar, const QString& hqshared) : files({{"hqvar", hqvar}, {"hqshared", hqshared}}) {}
+
+    // The guest counter raised and its value read, committed on hqvar alone: the raise is the
+    // transaction's first statement and takes hqvar's lock, as the layer locks the file it
+    // writes by a write before it reads (a BEGIN IMMEDIATE would lock the attached hqfix as
+    // well, and its commit would write a super-journal). `first_of_call`: the address
+    // format's listing read in the same transaction.
+    long long draw(bool first_of_call)
+    {
+        raw_writer& var = files["hqvar"];
+        long long number = 0;
+        var.exec_kept("BEGIN");
+        bench::run(raise);
+        each_row(counter, [&](sqlite3_stmt* st) { number = integer(st, 0) + offset; });
+        if (first_of_call) {
+            long long listed = 0;
+            raw_connection::read_all(format, listed);
+            address_listed = listed > 0;
+        }
+        var.reset_all();
+        var.exec_kept("COMMIT");
+        return number;
+    }
 };
 
 sheet_import_floor::sheet_import_floor(const QString& sheet, const QString& hqvar, const QString& hqshared, const QString& hqfix,
                                        const QByteArray& home)
-    : d_(std::make_unique<impl>(hqvar, hqshared, hqfix))
+    : d_(std::make_unique<impl>(hqvar, hqshared))
 {
     d_->home = home;
-    d_->format = d_->fix.prepare("SELECT code FROM c_code WHERE _del = 0 AND field = 'zip_city_c' AND rtrim(code) = '01' AND \"delete\" <> 'Y'");
+    raw_writer& var = d_->files["hqvar"];
+    var.attach("hqfix", hqfix);
+    d_->format = var.prepare("SELECT code FROM hqfix.c_code WHERE _del = 0 AND field = 'zip_city_c' AND rtrim(code) = '01' AND \"delete\" <> 'Y'");
     QFile f(sheet);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("floor: cannot read %s", qPrintable(sheet));
@@ -63,7 +86,6 @@ sheet_import_floor::sheet_import_floor(const QString& sheet, const QString& hqva
             d_->sheet.push_back(line.split(';'));
     }
     const QByteArray counter_row = "_del = 0 AND pool = '      ' AND form = '          ' AND field = 'guest     '";
-    raw_writer& var = d_->files["hqvar"];
     d_->counter = var.prepare("SELECT nnumber FROM c_number WHERE " + counter_row);
     d_->raise = var.prepare("UPDATE c_number SET nnumber = nnumber + 1, _ver = _ver + 1 WHERE " + counter_row);
     d_->taken = d_->files["hqshared"].prepare("SELECT 1 FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest = ?3");
@@ -95,11 +117,8 @@ void sheet_import_floor::run()
 {
     impl& d = *d_;
     d.master_keys.clear();
-    // whether the address format is a listed code, asked once
-    long long listed = 0;
-    raw_connection::read_all(d.format, listed);
-    d.address_listed = listed > 0;
     std::map<QByteArray, QByteArray> v;
+    bool first_row = true;
     for (const QList<QByteArray>& r : d.sheet) {
         const auto col = [&](int c) { return c <= r.size() ? r[c - 1] : QByteArray(); };
         const QByteArray note = col(10);
@@ -126,12 +145,6 @@ void sheet_import_floor::run()
             v[f] = initial;
         const QByteArray flag = initial.toUpper();
         const long long logical = flag == "T" || flag == "Y" || flag == "1" ? 1 : 0;
-        // the one-line address of format "01" (listed): the nation, a hyphen, the post code and
-        // the city, the nation left out at home
-        const QByteArray nation = rtrimmed(v["nation1"]);
-        v["zip_city"] = !d.address_listed ? QByteArray()
-                        : nation.isEmpty() || d.home.startsWith(nation) ? rtrimmed(v["zip"]) + ' ' + rtrimmed(v["city"])
-                                                                        : nation + '-' + rtrimmed(v["zip"]) + ' ' + rtrimmed(v["city"]);
         // the key columns of the guest file's tags on expressions, as the store keeps them
         const QByteArray match1 = fitted(v["match1"], d.widths["match1"]).toUpper();
         v["_k_match1_1"] = match1;
@@ -143,36 +156,43 @@ void sheet_import_floor::run()
         v["_k_sound_1"] = v["_k_soundl_1"] = sound_of(fitted(last, d.widths["lastname"]));
         v["_k_sound_2"] = sound_of(fitted(first, d.widths["firstname"]));
         const QDate birth = QDate::fromString(QString::fromLatin1(col(9).trimmed().left(10)), Qt::ISODate);
-        // the number drawn and committed on its own, then sought in the guest file
-        long long number = 0;
-        QByteArray guest;
-        for (bool free = false; !free;) {
-            d.files.write({"hqvar"}, [&] {
-                bench::run(d.raise);
-                each_row(d.counter, [&](sqlite3_stmt* st) { number = integer(st, 0) + d.offset; });
-            });
-            guest = QByteArray::number(number).rightJustified(d.widths["guest"], ' ');
-            long long seen = 0;
-            raw_connection::read_all(bind_all(d.taken, d.org, d.firm, guest), seen);
-            free = seen == 0;
-        }
-        d.files.write({"hqshared"}, [&] {
-            d.guest.insert(0, [&](const QByteArray& name, sqlite3_stmt* st, int i) {
-                if (name == "guest")
-                    bind(st, i, guest);
-                else if (name == "birth")
-                    birth.isValid() ? bind(st, i, birth.toJulianDay()) : bind(st, i, 0LL);
-                else if (name == "termch" || name == "editlock")
-                    bind(st, i, logical);
-                else if (name == "history")
-                    bind(st, i, initial);
-                else if (const auto it = v.find(name); it != v.end())
-                    bind(st, i, fitted(it->second, d.widths[name]));
-                else
+        // the number drawn and committed on its own (the call's first draw reads whether the
+        // address format is a listed code), then sought in the guest file under the guest's
+        // own write lock, before its insert: a number taken meanwhile is let go with that
+        // transaction and the next one drawn
+        for (bool stored = false; !stored;) {
+            const QByteArray guest = QByteArray::number(d.draw(first_row)).rightJustified(d.widths["guest"], ' ');
+            first_row = false;
+            // the one-line address of format "01" (listed): the nation, a hyphen, the post code
+            // and the city, the nation left out at home
+            const QByteArray nation = rtrimmed(v["nation1"]);
+            v["zip_city"] = !d.address_listed ? QByteArray()
+                            : nation.isEmpty() || d.home.startsWith(nation) ? rtrimmed(v["zip"]) + ' ' + rtrimmed(v["city"])
+                                                                            : nation + '-' + rtrimmed(v["zip"]) + ' ' + rtrimmed(v["city"]);
+            d.files.write({"hqshared"}, [&] {
+                const int seen = sqlite3_step(bind_all(d.taken, d.org, d.firm, guest));
+                if (seen != SQLITE_ROW && seen != SQLITE_DONE)
+                    qFatal("floor: %s", sqlite3_errmsg(sqlite3_db_handle(d.taken)));
+                if (seen == SQLITE_ROW)
                     return false;
-                return true;
+                d.guest.insert(0, [&](const QByteArray& name, sqlite3_stmt* st, int i) {
+                    if (name == "guest")
+                        bind(st, i, guest);
+                    else if (name == "birth")
+                        birth.isValid() ? bind(st, i, birth.toJulianDay()) : bind(st, i, 0LL);
+                    else if (name == "termch" || name == "editlock")
+                        bind(st, i, logical);
+                    else if (name == "history")
+                        bind(st, i, initial);
+                    else if (const auto it = v.find(name); it != v.end())
+                        bind(st, i, fitted(it->second, d.widths[name]));
+                    else
+                        return false;
+                    return true;
+                });
+                return stored = true;
             });
-        });
+        }
     }
 }
 

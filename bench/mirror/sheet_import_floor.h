@@ -1,11 +1,12 @@
 // The raw floor of the spreadsheet guest import as individuals: the sheet's rows split as the
 // import loads them (before the times, as the import's load is), then per row the 40 mapping
 // expressions of the benchmark worked out in plain code, the guest number drawn (the counter
-// raised and committed on hqvar alone, the number sought in the guest file) and the guest
-// inserted and committed on hqshared: every column the import stores, the mapped ones, the
-// one-line address and the key columns of the guest file's tags on expressions (the sound
-// codes among them) from the row, the others (the guest form's defaults, the import's stamp)
-// as the import's first guest holds them.
+// raised and committed on hqvar alone; the call's first draw reads the address format's
+// listing in hqfix, attached to hqvar's connection), then in one write transaction on hqshared
+// the number sought in the guest file and the guest inserted: every column the import stores,
+// the mapped ones, the one-line address and the key columns of the guest file's tags on
+// expressions (the sound codes among them) from the row, the others (the guest form's
+// defaults, the import's stamp) as the import's first guest holds them.
 #pragma once
 
 #include <memory>
