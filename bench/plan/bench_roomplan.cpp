@@ -13,6 +13,11 @@
 //   reservations partly kept from another window);
 // - week step: seven days on, refilled and painted; same floor;
 // - sweep: twelve week steps over 92 days, each step timed; same floor;
+// - week step fair, sweep fair: the same steps against the floor's reads and then the frame the
+//   grid shows, made from the floor's rows (its rooms split into beds and each booking placed
+//   night by night as the plan places it, the cells' texts, fills, colours and fonts) and
+//   painted as the frame's floor paints it; before the rounds the frame is compared with the
+//   grid's cell by cell and pixel for pixel (the sweep's at each of its steps);
 // - pending: a refill while the host holds 5,000 room bookings not yet written;
 // - frame: one paint of the bed plan's grid against the same cells painted by hand (fills,
 //   the booked beds' texts, the grid's lines; frame_floor.cpp), both pictures compared pixel
@@ -175,6 +180,51 @@ bench::plan::frame frame_of(QTableView& grid)
     return f;
 }
 
+// The grid's layout as its view sets it out (the viewport, the columns in sight, the rows'
+// top and height), for the fair floor, which makes the cells itself. Read once, outside the
+// times.
+bench::plan::grid_layout layout_of(QTableView& grid)
+{
+    const bench::plan::frame f = frame_of(grid);
+    bench::plan::grid_layout l;
+    l.size = f.size;
+    l.base = f.base;
+    l.lines = f.lines;
+    l.grid = f.grid;
+    l.rights = f.rights;
+    l.right_end = f.end.x();
+    const QAbstractItemModel& m = *grid.model();
+    const QRect shown(QPoint(0, 0), f.size);
+    for (int c = 0; c < m.columnCount(); ++c) {
+        const QRect rect = grid.visualRect(m.index(0, c));
+        if (rect.isValid() && rect.left() < shown.right() + 1 && rect.right() >= 0)
+            l.columns.push_back({c, rect.x(), rect.width()});
+    }
+    const QRect first = grid.visualRect(m.index(0, 0));
+    l.top = grid.rowViewportPosition(0);
+    l.pitch = grid.rowHeight(0);
+    l.height = first.height();
+    return l;
+}
+
+// A frame's cells as lines of an answer: the rectangle, fill, text colour, text and font of
+// each.
+bench::answer cells_of(const bench::plan::frame& f)
+{
+    bench::answer a;
+    a.row("size", f.size.width(), f.size.height(), (long long)f.cells.size());
+    for (const bench::filled_cell& c : f.cells) {
+        const QRect& r = c.at;
+        const QByteArray font = c.font ? QByteArray(c.font->bold() ? "b" : "") + (c.font->underline() ? "u" : "") +
+                                             (c.font->strikeOut() ? "s" : "") + "|" + c.font->family().toUtf8()
+                                       : QByteArray("-");
+        a.row(r.x(), r.y(), r.width(), r.height(), c.fill.name(), c.pen.isValid() ? c.pen.name() : QStringLiteral("none"),
+              c.text.toUtf8(), font);
+    }
+    a.row("bottoms", (long long)f.bottoms.size(), f.bottoms.empty() ? -1 : f.bottoms.back(), f.end.x(), f.end.y());
+    return a;
+}
+
 // A picture as lines of an answer: its size, then a digest of each row of pixels.
 bench::answer pixels_of(const QImage& picture)
 {
@@ -333,6 +383,19 @@ int main(int argc, char** argv)
     floor.read(window.add_days(7).jdn(), 31);
     bench::expect_same("room plan, partly kept", shown, floor.placed(window.jdn(), 31));
     const auto last_fill = [&] { return grid->matrix().statements(); };
+    // The fair floor of a step: the same reads, then the cells the grid shows made from its
+    // rows and painted; its frame compared with the grid's cell by cell (texts, fills, colours,
+    // fonts), then pixel for pixel.
+    bench::plan::roomplan_floor fair(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8(),
+                                     true);
+    const auto fair_step = [&](const bench::plan::grid_layout& layout, char split, long long first) {
+        fair.read(first, 31);
+        bench::plan::paint_frame(fair.shown(layout, split, 31));
+    };
+    const auto same_frame = [&](const char* name, const bench::plan::frame& floor_frame) {
+        bench::expect_same(name, cells_of(frame_of(*grid)), cells_of(floor_frame));
+        bench::expect_same(name, pixels_of(grid->viewport()->grab().toImage()), pixels_of(bench::plan::paint_frame(floor_frame)));
+    };
     for (const bool cold : passes) {
         p.clear();
         f.clear();
@@ -375,6 +438,30 @@ int main(int argc, char** argv)
             const QByteArray name = QByteArray("week step ") + mode + (cold ? ", cold" : ", warm");
             report(name.constData(), p, f, last_fill(), floor.statements);
         }
+        // fair: the floor's reads, then the frame the grid shows made from its rows and painted
+        host.set_first_day(window);
+        host.step(QStringLiteral("cmd_wn"));
+        paint(host);
+        const bench::plan::grid_layout layout = layout_of(*grid);
+        fair.read(window.add_days(7).jdn(), host.nights());
+        same_frame((QByteArray("week step ") + mode + " fair").constData(), fair.shown(layout, *mode, host.nights()));
+        for (const bool cold : passes) {
+            p.clear();
+            f.clear();
+            for (int r = 0; r < rounds; ++r) {
+                host.set_first_day(window);
+                if (cold)
+                    desk.commit();
+                timed(
+                    [&] {
+                        host.step(QStringLiteral("cmd_wn"));
+                        paint(host);
+                    },
+                    [&] { fair_step(layout, *mode, window.add_days(7).jdn()); }, r, p, f);
+            }
+            const QByteArray name = QByteArray("week step ") + mode + (cold ? " fair, cold" : " fair, warm");
+            report(name.constData(), p, f, last_fill(), fair.statements);
+        }
     }
     host.choose_split(QStringLiteral("A"));
 
@@ -397,6 +484,37 @@ int main(int argc, char** argv)
         }
         if (wanted("sweep"))
             report(cold ? "sweep 92 days, cold" : "sweep 92 days, warm", p, f, last_fill(), floor.statements);
+    }
+    // fair: the floor's reads, then the frame; every step's frame compared first
+    if (wanted("sweep")) {
+        host.set_first_day(window);
+        paint(host);
+        const bench::plan::grid_layout layout = layout_of(*grid);
+        for (int s = 0; s < 12; ++s) {
+            host.step(QStringLiteral("cmd_wn"));
+            paint(host);
+            fair.read(host.first_day().jdn(), host.nights());
+            same_frame(QByteArray("sweep 92 days fair, step ").append(QByteArray::number(s + 1)).constData(),
+                       fair.shown(layout, 'A', host.nights()));
+        }
+        for (const bool cold : passes) {
+            p.clear();
+            f.clear();
+            host.set_first_day(window);
+            fair.read(window.jdn(), 31);   // the floor holds what the plan holds, untimed
+            for (int s = 0; s < 12; ++s) {
+                if (cold)
+                    desk.commit();
+                const date next = host.first_day().add_days(7);
+                timed(
+                    [&] {
+                        host.step(QStringLiteral("cmd_wn"));
+                        paint(host);
+                    },
+                    [&] { fair_step(layout, 'A', next.jdn()); }, s, p, f);
+            }
+            report(cold ? "sweep 92 days fair, cold" : "sweep 92 days fair, warm", p, f, last_fill(), fair.statements);
+        }
     }
 
     // 5,000 room bookings held by the host and not yet written.

@@ -8,6 +8,10 @@
 // window's idents (which SQLite gathers once). Dates are bound as the day numbers they are
 // stored as. The rows kept are plain structs over texts held in blocks of their own, found by
 // their keys' bytes (a reservation's ident; a path's ident and position).
+//
+// Made with `cells`, it also keeps what the bed plan's grid draws from (the rooms' shown
+// fields, each day row's texts), and `shown` makes from those rows the cells the grid shows
+// in its viewport (the fair floor of a step: the reads, then the frame painted).
 #pragma once
 
 #include <memory>
@@ -19,12 +23,30 @@
 #include <QString>
 
 #include "bench_raw.h"
+#include "frame_floor.h"
 
 namespace bench::plan {
 
+// The bed plan's grid as its view lays it out (taken once from the view, as a frame's size):
+// the viewport, its base and grid lines, the columns shown left to right (the model's column,
+// the cell's left and width), the first row's top, a row's height and a cell's.
+struct grid_layout {
+    QSize size;
+    QColor base, lines;
+    bool grid = false;
+    struct column {
+        int model = 0, x = 0, width = 0;
+    };
+    std::vector<column> columns;
+    std::vector<int> rights;   // of the columns the view draws lines for
+    int right_end = -1;        // the last of them
+    int top = 0, pitch = 16, height = 16;
+};
+
 class roomplan_floor {
 public:
-    roomplan_floor(const QString& file, const QByteArray& org, const QByteArray& firm);
+    // `cells`: the rows the grid's cells are made from kept too (shown).
+    roomplan_floor(const QString& file, const QByteArray& org, const QByteArray& firm, bool cells = false);
 
     // One fill's reads of `days` days from day number `first`, each day row taken to its
     // path; a sum of what was read.
@@ -39,6 +61,18 @@ public:
     // What the plan shows after the same read, counted: "rooms|n", then a line a room,
     // "room|r1|r2|...": the reservations placed in the room each day of the window.
     answer placed(long long first, int days);
+
+    // The frame the bed plan's grid shows of the last read (made with `cells`) over `nights`
+    // nights, laid out as `l`: the rooms from the top in the order shown (building, floor,
+    // corridor, room) until the rows fill the viewport, a room split into its beds where a
+    // booking does not take it whole (`split` "A", "F", "R"; "B": always), each booking placed
+    // in its room's beds night by night as the plan places it (a stay on the beds it had the
+    // night before first, spare beds for what the beds do not hold), the rooms in alternating
+    // bands, and each cell's text, fill, colour and font as the plan's model gives them. Left
+    // out: what these reads do not hold (closings, meeting rooms, internet allotments, a house's
+    // bed positions), an allotment's own colours and release (its days are drawn as bookings'),
+    // and what settings add (gender, housekeeping and price colours, a highlight).
+    frame shown(const grid_layout& l, char split, int nights);
 
 private:
     // Bytes that stay where they are until cleared: the kept rows' texts and their keys.
@@ -66,6 +100,7 @@ private:
         int first_booking = -1;
         char checkio = ' ';
         long long number = 0;
+        long long position = 0;
     };
     struct booking {
         std::string_view room, info, match1r;   // the room without its padding
@@ -75,6 +110,19 @@ private:
     };
     struct day_row {
         int day, path;
+    };
+    // What the grid shows of a room and of a day row.
+    struct room_row {
+        std::string_view room, building, floor, corridor, bednames;   // the room as stored, bednames trimmed at the right
+        long long bed, sparebed, bgcolor, dfrom, dto;
+    };
+    struct cell_row {
+        std::string_view match1, reg;
+        bool reduced;
+    };
+    struct path_text {
+        int call = 0;
+        std::string_view match1, reg;
     };
 
     void bind(sqlite3_stmt* st, long long first, int days);
@@ -86,6 +134,7 @@ private:
 
     raw_db db_;
     QByteArray org_, firm_;
+    const bool cells_;
     sqlite3_stmt *version_ = nullptr, *rooms_ = nullptr, *days_ = nullptr;
     // joined with the window's idents; of one ident
     sqlite3_stmt *hq_ = nullptr, *heads_ = nullptr, *paths_ = nullptr;
@@ -104,6 +153,12 @@ private:
     std::vector<QByteArray> room_names_;
     std::vector<day_row> day_rows_;
     std::vector<int> fresh_;
+    long long first_ = 0;
+    // with `cells`, of the last read: the texts in a block of their own
+    texts call_texts_;
+    std::vector<room_row> room_rows_;
+    std::vector<cell_row> cell_rows_;
+    std::vector<path_text> path_texts_;   // by path: the texts it had last
 };
 
 }  // namespace bench::plan
