@@ -420,24 +420,28 @@ int main(int argc, char** argv)
         if (!wanted("week"))
             break;
         host.choose_split(QString::fromLatin1(mode));
-        for (const bool cold : passes) {
-            p.clear();
-            f.clear();
-            for (int r = 0; r < rounds; ++r) {
-                host.set_first_day(window);
-                if (cold)
-                    desk.commit();
-                // the floor reads the week the plan steps to
-                timed(
-                    [&] {
-                        host.step(QStringLiteral("cmd_wn"));
-                        paint(host);
-                    },
-                    [&] { floor.read(window.add_days(7).jdn(), 31); }, r, p, f);
+        // the week's rounds, cold and warm, against `floor_step` (the floor of the week the plan
+        // steps to)
+        const auto week_rounds = [&](const char* label, const std::function<void()>& floor_step, const int& floor_statements) {
+            for (const bool cold : passes) {
+                p.clear();
+                f.clear();
+                for (int r = 0; r < rounds; ++r) {
+                    host.set_first_day(window);
+                    if (cold)
+                        desk.commit();
+                    timed(
+                        [&] {
+                            host.step(QStringLiteral("cmd_wn"));
+                            paint(host);
+                        },
+                        floor_step, r, p, f);
+                }
+                const QByteArray name = QByteArray("week step ") + mode + label + (cold ? ", cold" : ", warm");
+                report(name.constData(), p, f, last_fill(), floor_statements);
             }
-            const QByteArray name = QByteArray("week step ") + mode + (cold ? ", cold" : ", warm");
-            report(name.constData(), p, f, last_fill(), floor.statements);
-        }
+        };
+        week_rounds("", [&] { floor.read(window.add_days(7).jdn(), 31); }, floor.statements);
         // fair: the floor's reads, then the frame the grid shows made from its rows and painted
         host.set_first_day(window);
         host.step(QStringLiteral("cmd_wn"));
@@ -445,23 +449,7 @@ int main(int argc, char** argv)
         const bench::plan::grid_layout layout = layout_of(*grid);
         fair.read(window.add_days(7).jdn(), host.nights());
         same_frame((QByteArray("week step ") + mode + " fair").constData(), fair.shown(layout, *mode, host.nights()));
-        for (const bool cold : passes) {
-            p.clear();
-            f.clear();
-            for (int r = 0; r < rounds; ++r) {
-                host.set_first_day(window);
-                if (cold)
-                    desk.commit();
-                timed(
-                    [&] {
-                        host.step(QStringLiteral("cmd_wn"));
-                        paint(host);
-                    },
-                    [&] { fair_step(layout, *mode, window.add_days(7).jdn()); }, r, p, f);
-            }
-            const QByteArray name = QByteArray("week step ") + mode + (cold ? " fair, cold" : " fair, warm");
-            report(name.constData(), p, f, last_fill(), fair.statements);
-        }
+        week_rounds(" fair", [&] { fair_step(layout, *mode, window.add_days(7).jdn()); }, fair.statements);
     }
     host.choose_split(QStringLiteral("A"));
 
