@@ -8,11 +8,15 @@
 //                       transaction, and make the same list from them (codes as texts,
 //                       limits judged, pictures); the lists compared first.
 //   sendmessage *20     a message to a level of 300 users, each mailbox locked, read again,
-//                       written and saved on its own. Floor: the level's users read, then per
-//                       mailbox a write transaction that reads its 20 parts and writes the
-//                       new parts and stamps; the mailboxes both leave compared first. Again
-//                       cold: another desk's commit to the configuration file after each
-//                       side, so that the header's kept labels are looked up again.
+//                       written and saved on its own. Floor: the header's three labels looked
+//                       up in the configuration file (kept while its version, and then its
+//                       change counts, stand), the level's users read with their mailboxes'
+//                       records, then per mailbox its record lock taken as the layer takes it,
+//                       a write transaction that reads its 20 parts and writes the new parts
+//                       and stamps, and the lock let go; the mailboxes both leave compared
+//                       first (warm, cold and with a label changed). Again cold: another
+//                       desk's commit to the configuration file after each side, so that both
+//                       ask its change counts again.
 //   delete path+save    a path of 30 nights with 20 rooms (30 day rows, 31 board rows, 20
 //                       room bookings) deleted with its rows and the reservation saved. Floor:
 //                       one transaction marking the same rows deleted by their keys and the
@@ -36,6 +40,7 @@
 
 #include "bench_other_desk.h"
 #include "bench_raw.h"
+#include "bench_statements.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
 #include "shell_floor.h"
@@ -92,8 +97,8 @@ int main(int argc, char** argv)
     db::session& s = h.session();
     const QString house = xbase::padr(framework::g().inst.g_org, 3) + xbase::padr(framework::g().inst.g_firm, 3);
     const QString own = xbase::padr(framework::g().user.g_userorg, 3) + xbase::padr(framework::g().user.g_userfirm, 3);
-    bench::shell_floor floor(s.inst_ptr()->database_file(QStringLiteral("hqvar")), house, own, now.seconds(),
-                             engines::common::user_messages::presence_seconds);
+    bench::shell_floor floor(s.inst_ptr()->database_file(QStringLiteral("hqvar")), s.inst_ptr()->database_file(QStringLiteral("hqfix")),
+                             framework::g().inst.g_language, house, own, now.seconds(), engines::common::user_messages::presence_seconds);
     bench::raw_writer& var = floor.connection();
 
     // HQ_BENCH_ONLY=delete runs the last case alone (for a profiler).
@@ -113,7 +118,6 @@ int main(int argc, char** argv)
         // --- sendmessage to a level ----------------------------------------------------------
         nelv n(s, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});
         const QString body = QStringLiteral("The breakfast room opens at seven tomorrow.");
-        const QByteArray text = (engines::common::user_messages::header(n, framework::g(), {QStringLiteral("*20")}) + body).toUtf8();
         // The mailboxes as they were: their parts emptied, their stamps put back.
         var.exec("CREATE TEMP TABLE msg_before AS SELECT usercode, lastmsg FROM s_msg");
         sqlite3_stmt* put_back = var.prepare(
@@ -124,7 +128,16 @@ int main(int argc, char** argv)
             if (!engines::common::user_messages::sendmessage(n, framework::g(), s, QStringLiteral("*20"), false, false, body))
                 qFatal("sendmessage failed");
         };
-        const auto send_floor = [&] { floor.send_to_level(xbase::padr(QStringLiteral("20"), 2).toUtf8(), text); };
+        const auto send_floor = [&] {
+            floor.send_to_level(xbase::padr(QStringLiteral("20"), 2).toUtf8(), framework::g().user.g_user, QStringLiteral("*20"), body,
+                                os::clock::now());
+        };
+        // The header's labels are code lookups kept while the configuration file stays as it
+        // was (the mailboxes' commits go to another file): cold, another desk's commit to it
+        // after each side; both ask the file's change counts again and keep the labels while
+        // they stand. The floor looks the labels up itself.
+        const QString fix_file = s.inst_ptr()->database_file(QStringLiteral("hqfix"));
+        bench::other_desk configuration(fix_file);
         {
             const auto mailboxes_after = [&](const std::function<void()>& work) {
                 work();
@@ -133,16 +146,35 @@ int main(int argc, char** argv)
                 return a;
             };
             bench::expect_same("sendmessage", mailboxes_after(send_code), mailboxes_after(send_floor));
+            configuration.commit();
+            const bench::answer code_cold = mailboxes_after(send_code);
+            configuration.commit();
+            bench::expect_same("sendmessage, cold", code_cold, mailboxes_after(send_floor));
+            // A label changed by another desk: both read the labels again and write the new one.
+            bench::raw_writer fix(fix_file);
+            const auto relabel = [&](const char* to) {
+                sqlite3_stmt* st = fix.prepare("UPDATE c_code_d SET descript = ?1 WHERE _del = 0 AND field = 'msgheader ' AND "
+                                               "code = '1              '");
+                fix.in_write_transaction([&] { bench::run(bench::bind_all(st, to)); });
+            };
+            const long long reads = floor.label_reads();
+            relabel("Sent:");
+            const bench::answer code_relabelled = mailboxes_after(send_code);
+            const bench::answer floor_relabelled = mailboxes_after(send_floor);
+            if (floor.label_reads() != reads + 1 || !code_relabelled.lines().front().contains("Sent:"))
+                qFatal("sendmessage: the changed label was not read again");
+            bench::expect_same("sendmessage, a label changed", code_relabelled, floor_relabelled);
+            relabel("Date:");
+            bench::expect_same("sendmessage, the label put back", mailboxes_after(send_code), mailboxes_after(send_floor));
         }
         compare("sendmessage *20 (300 users)", send_code, empty_boxes, send_floor);
-        // The header's labels are code lookups kept while the configuration file stays as it
-        // was (the mailboxes' commits go to another file): cold, another desk's commit to it
-        // after each side drops them. The floor is handed the header's text.
-        bench::other_desk configuration(s.inst_ptr()->database_file(QStringLiteral("hqfix")));
+        const long long reads = floor.label_reads();
         compare("sendmessage *20 (300 users), cold", send_code, [&] {
             empty_boxes();
             configuration.commit();
         }, send_floor);
+        std::printf("  the floor's labels read %lld times cold (the change counts stood)\n", floor.label_reads() - reads);
+        bench::print_cold_warm("sendmessage *20, the code", s, [&] { configuration.commit(); }, send_code, empty_boxes);
     }
 
     // --- delete a path and save ----------------------------------------------------------
