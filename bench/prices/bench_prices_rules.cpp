@@ -1,8 +1,10 @@
 // bench_prices_rules: the save of a price rule, which makes the article's dated prices anew
 // from all its rules (engines::prices::price_rules::save: the work table of the rule range's days, the
 // layers, the change days, the rows written and the rule, in one transaction), against
-// writing the same rule row and the resulting change days in one transaction through the
-// sqlite3 C API. Interleaved rounds; the figure is the median of the per-round ratios (goal 2).
+// writing the rows the save wrote (the rule row and the change days, told by comparing the
+// files before and after it) in one transaction on the file written through the sqlite3 C API
+// (rules_floor.cpp); the tables written are compared after both before the rounds.
+// Interleaved rounds; the figure is the median of the per-round ratios (goal 2).
 //
 // The article: three years of rules: a plain price from the first day with an open end, a
 // seasonal price for every other month, a weekend price over the whole three years, and the
@@ -16,12 +18,15 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
 
 #include "bench_raw.h"
+#include "bench_row_diff.h"
 #include "bench_timing.h"
+#include "rules_floor.h"
 #include "engines/prices/price_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
@@ -39,8 +44,6 @@ namespace {
 constexpr int k_rounds = 9;
 
 QString t(const char* s) { return QString::fromLatin1(s); }
-
-using raw = bench::raw_writer;
 
 void rule(house_fixture& h, xbase::date from, xbase::date to, const char* price, const char* weekly = "")
 {
@@ -86,53 +89,28 @@ int main(int argc, char** argv)
         s.execute(t("DELETE FROM s_pricelist WHERE article = ?"), {xbase::value(t("ROOM"))});
         s.execute(t("DELETE FROM s_pmeta WHERE pricea = 70"));
     };
-    // the change days the engine writes, for the floor to write the same
+    // what the save writes, told by comparing the files before and after it, for the floor to
+    // write the same (rules_floor.cpp)
+    const std::vector<std::pair<QByteArray, QString>> files{{"hqvar", h.installation()->database_file(t("hqvar"))},
+                                                            {"hqfix", h.installation()->database_file(t("hqfix"))},
+                                                            {"hqshared", h.installation()->database_file(t("hqshared"))}};
+    bench::written_rows written(files);
+    bench::rules_floor raw(files);
+    written.snapshot();
     engine();
-    struct change {
-        long long day;
-        long long cents;
-    };
-    std::vector<change> days;
-    s.read_rows(t("SELECT pricedate, pricea FROM s_pricelist WHERE article = ? ORDER BY pricedate"), {xbase::value(t("ROOM"))},
-                [&](const std::vector<xbase::value>& r) {
-                    days.push_back({r[0].as_date().jdn(), (r[1].number() * decimal(100)).round(0).to_int()});
-                    return true;
-                });
-    clear();
-    std::printf("(b) %d change days written by the rule's save\n", int(days.size()));
-
-    raw w(h.installation()->database_file(t("hqvar")));
-    sqlite3_stmt* add_price = w.prepare(
-        "INSERT INTO s_pricelist (org, firm, article, pricedate, pricea, pricec, pfunction, \"delete\", user, _del, _ver) "
-        "VALUES (?1, ?2, 'ROOM    ', ?3, ?4, 'EUR ', '', ' ', 'BENCH     ', 0, 1)");
-    sqlite3_stmt* add_rule = w.prepare(
-        "INSERT INTO s_pmeta (org, firm, article, \"from\", \"to\", pricea, pricec, weekly, sdays, pfunction, user, _del, _ver) "
-        "VALUES (?1, ?2, 'ROOM    ', ?3, ?4, 7000, 'EUR ', '       ', '', '', 'BENCH     ', 0, 1)");
-    const QByteArray o = org.toUtf8(), f = firm.toUtf8();
-    auto floor = [&] {
-        w.exec_kept("BEGIN IMMEDIATE");
-        sqlite3_reset(add_rule);
-        sqlite3_bind_text(add_rule, 1, o.constData(), int(o.size()), SQLITE_STATIC);
-        sqlite3_bind_text(add_rule, 2, f.constData(), int(f.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(add_rule, 3, ymd(2032, 6, 1).jdn());
-        sqlite3_bind_int64(add_rule, 4, ymd(2032, 8, 31).jdn());
-        if (sqlite3_step(add_rule) != SQLITE_DONE)
-            qFatal("floor: rule");
-        for (const change& c : days) {
-            sqlite3_reset(add_price);
-            sqlite3_bind_text(add_price, 1, o.constData(), int(o.size()), SQLITE_STATIC);
-            sqlite3_bind_text(add_price, 2, f.constData(), int(f.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(add_price, 3, c.day);
-            sqlite3_bind_int64(add_price, 4, c.cents);
-            if (sqlite3_step(add_price) != SQLITE_DONE)
-                qFatal("floor: price");
-        }
-        w.exec_kept("COMMIT");
-    };
+    written.diff();
+    raw.take(written.changes());
+    const bench::answer by_code = raw.tables();
+    std::printf("(b) %d change days written by the rule's save; it writes %lld rows: %s\n", made.appended, written.rows(),
+                written.summary().constData());
+    written.undo();
+    const int days = made.appended;
+    auto floor = [&] { raw.run(); };
     floor();
+    bench::expect_same("(b) rule save", by_code, raw.tables());
     clear();
     bench::compare("(b) rule save: regeneration over three years", engine, floor, k_rounds, {"engine", "raw", 2}, clear);
-    if (made.appended != int(days.size()))
-        qFatal("the rounds wrote %d change days, the first %d", made.appended, int(days.size()));
+    if (made.appended != days)
+        qFatal("the rounds wrote %d change days, the first %d", made.appended, days);
     return 0;
 }

@@ -1,21 +1,23 @@
 // (b) orka guests: the guest step over 50,000 rows of 0001 (the guests from 3000 on deleted,
-// every row written with its rules, the counter set) against raw prepared inserts of the same
-// stored cells in one transaction after the same delete, the cells taken from the step's own
-// first result. Both answers are compared (rows and a sum over their texts) before timing.
+// every row written with its rules, the counter set) against the same delete, raw prepared
+// inserts of the same stored cells and the counter set under its record lock, in one
+// transaction over the guest and house files (orka_guests_floor.cpp), the cells and the
+// counter taken from the step's own first run. The guest rows (every column) and the counter
+// row are compared before timing.
 // Goal: ratio 3.
 #include <cstdio>
 
 #include <sqlite3.h>
 
-#include <QDir>
-#include <QScopeGuard>
-
 #include "bench_raw.h"
+#include "bench_row_diff.h"
 #include "bench_timing.h"
 #include "engines/takeover/orka_guests.h"
 #include "engines/takeover/orka_run.h"
+#include "engines/takeover/orka_text.h"
 #include "fixtures/house_fixture.h"
 #include "orka_bench_export.h"
+#include "orka_guests_floor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "bench_cases.h"
@@ -23,17 +25,6 @@
 namespace {
 
 using xbase::value;
-
-QString answer(const QString& file)
-{
-    bench::raw_writer w(file);
-    sqlite3_stmt* st = w.prepare("SELECT count(*), total(length(guest) + length(lastname) + length(zip_city) + length(salutation)) "
-                                 "FROM main.s_guest WHERE _del = 0 AND guest >= '      3000'");
-    sqlite3_step(st);
-    const QString a = QStringLiteral("%1 rows, %2").arg(sqlite3_column_int64(st, 0)).arg(sqlite3_column_double(st, 1));
-    sqlite3_reset(st);
-    return a;
-}
 
 void run()
 {
@@ -50,62 +41,23 @@ void run()
         c.errors.open(nullptr);
         engines::takeover::orka_guests::guests(c);
     };
+    // the floor (orka_guests_floor.cpp) learns the step's rows from its first run, and its
+    // counter from what that run wrote to the house file
+    const QString var = h.installation()->database_file(QStringLiteral("hqvar"));
+    bench::written_rows house({{"hqvar", var}});
+    bench::takeover::orka_guests_floor raw_floor(file, var);
+    house.snapshot();
     code();
-    const QString by_code = answer(file);
-    // the stored cells of the step's rows, the floor's input
-    std::vector<std::vector<sqlite3_value*>> cells;
-    std::vector<std::string> cols;
-    {
-        bench::raw_writer w(file);
-        sqlite3_stmt* info = w.prepare("PRAGMA main.table_info(s_guest)");
-        while (sqlite3_step(info) == SQLITE_ROW)
-            cols.push_back(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
-        sqlite3_reset(info);
-        std::string list;
-        for (size_t i = 0; i < cols.size(); ++i)
-            list += (i ? ", \"" : "\"") + cols[i] + "\"";
-        sqlite3_stmt* sel = w.prepare(("SELECT " + list + " FROM main.s_guest WHERE _del = 0 AND guest >= '      3000'").c_str());
-        while (sqlite3_step(sel) == SQLITE_ROW) {
-            std::vector<sqlite3_value*> r;
-            for (int i = 0; i < int(cols.size()); ++i)
-                r.push_back(sqlite3_value_dup(sqlite3_column_value(sel, i)));
-            cells.push_back(std::move(r));
-        }
-        sqlite3_reset(sel);
-    }
-    const auto free_cells = qScopeGuard([&] {
-        for (auto& r : cells)
-            for (sqlite3_value* v : r)
-                sqlite3_value_free(v);
-    });
-    const auto raw = [&] {
-        bench::raw_writer w(file);
-        std::string list, marks;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            list += (i ? ", \"" : "\"") + cols[i] + "\"";
-            marks += i ? ", ?" : "?";
-        }
-        sqlite3_stmt* del = w.prepare("DELETE FROM main.s_guest WHERE guest >= '      3000'");
-        sqlite3_stmt* ins = w.prepare(("INSERT INTO main.s_guest (" + list + ") VALUES (" + marks + ")").c_str());
-        w.exec_kept("BEGIN IMMEDIATE");
-        sqlite3_step(del);
-        sqlite3_reset(del);
-        for (const auto& r : cells) {
-            for (int i = 0; i < int(r.size()); ++i)
-                sqlite3_bind_value(ins, i + 1, r[size_t(i)]);
-            if (sqlite3_step(ins) != SQLITE_DONE)
-                qFatal("floor: %s", sqlite3_errmsg(sqlite3_db_handle(ins)));
-            sqlite3_reset(ins);
-        }
-        w.exec_kept("COMMIT");
-    };
+    house.diff();
+    std::printf("orka guests: the step writes to the house file: %s\n", house.summary().constData());
+    raw_floor.learn(engines::takeover::orka::guest_number(engines::takeover::orka_guests::first_guest).toUtf8(), house.changes());
+    const bench::answer by_code = raw_floor.tables();
+    // the counter put back, so that the floor's write of it is compared too
+    house.undo();
+    const auto raw = [&] { raw_floor.run(); };
     raw();
-    const QString by_floor = answer(file);
-    if (by_code != by_floor) {
-        std::printf("orka guests: different answers: %s; floor %s\n", qPrintable(by_code), qPrintable(by_floor));
-        return;
-    }
-    std::printf("orka guests: %s\n", qPrintable(by_code));
+    bench::expect_same("orka guests", by_code, raw_floor.tables());
+    std::printf("orka guests: %lld rows and the counter compared equal\n", raw_floor.rows());
     bench::compare(QStringLiteral("orka guests (%1 rows)").arg(n.guests).toUtf8().constData(), code, raw, 5, {"guest step", "raw inserts"});
 }
 
