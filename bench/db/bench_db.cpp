@@ -119,7 +119,7 @@ void layer_tally(const cursor& c, const fields& f, tally& t)
 void guard_cases(bench::raw_writer& raw, const QString& file, long long start_jdn,
                  const std::vector<std::pair<QByteArray, long long>>& keys);
 
-void read_cases(cursor& c, bench::raw_writer& raw, const QString& file)
+void read_cases(session& s, cursor& c, bench::raw_writer& raw, const QString& file)
 {
     using bench::files::day_key;
     const fields f(c);
@@ -151,8 +151,11 @@ void read_cases(cursor& c, bench::raw_writer& raw, const QString& file)
         key_texts.push_back(QStringLiteral("001") + firm_of(h) + xbase::dtos(first_night.add_days(n)));
     }
     long long lsum = 0, rsum = 0;
+    // A walk of many seeks under one read transaction, as the engines' walks hold one; the
+    // floor's best plan takes one too.
     auto layer_seeks = [&] {
         lsum = 0;
+        const db::read_transaction reading(s);
         for (const QString& k : key_texts)
             if (c.seek(k))
                 lsum += static_cast<long long>(c.get_number(f.beds).mantissa());
@@ -179,6 +182,7 @@ void read_cases(cursor& c, bench::raw_writer& raw, const QString& file)
             for (const row_view& v : c.read_page(b, page_rows))
                 lcells += v.values[7].number().mantissa() > 0 ? 1 : 0;
     };
+    // Each page is a grid's read of its own (a paint, a scroll), on both sides.
     const auto raw_pages = [&] {
         rcells = 0;
         for (const day_key& k : place_keys)
@@ -589,7 +593,7 @@ int main(int argc, char** argv)
             write_cases(s, c, raw);
             return 0;
         }
-        read_cases(c, raw, file);
+        read_cases(s, c, raw, file);
         write_cases(s, c, raw);
         save_with_totals();
         save_with_booking_rule();

@@ -107,12 +107,14 @@ tally day_rows::scan(const QByteArray& org, const QByteArray& firm, long long jd
 long long day_rows::seeks(const std::vector<std::pair<QByteArray, long long>>& keys)
 {
     long long sum = 0;
-    for (const auto& [firm, jdn] : keys) {
-        bind_all(one_, "001", firm, jdn, 1LL);
-        if (sqlite3_step(one_) == SQLITE_ROW && sqlite3_column_int64(one_, 3) == jdn)
-            sum += sqlite3_column_int64(one_, 8);
-        sqlite3_reset(one_);
-    }
+    db_.in_read_transaction([&] {
+        for (const auto& [firm, jdn] : keys) {
+            bind_all(one_, "001", firm, jdn, 1LL);
+            if (sqlite3_step(one_) == SQLITE_ROW && sqlite3_column_int64(one_, 3) == jdn)
+                sum += sqlite3_column_int64(one_, 8);
+            sqlite3_reset(one_);
+        }
+    });
     return sum;
 }
 
@@ -148,8 +150,10 @@ long long day_rows::page(const day_key& from, int rows, const std::vector<day_ke
 long long day_rows::count()
 {
     long long n = 0;
-    each_row(counter_, [&](sqlite3_stmt* s) { n = integer(s, 0); });
-    each_row(deleted_, [&](sqlite3_stmt* s) { n -= integer(s, 0); });
+    db_.in_read_transaction([&] {
+        each_row(counter_, [&](sqlite3_stmt* s) { n = integer(s, 0); });
+        each_row(deleted_, [&](sqlite3_stmt* s) { n -= integer(s, 0); });
+    });
     return n;
 }
 

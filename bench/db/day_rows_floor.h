@@ -4,9 +4,12 @@
 //   scan     a range read of the tag's covering index from a key, tallied, with the cursor's
 //            unsaved rows (moved to another night) left out where stored and merged back
 //            at their new places
-//   seeks    the first row from each key, its beds summed when it is of that night
+//   seeks    the first row from each key, its beds summed when it is of that night, all
+//            under one read transaction
 //   page     a grid's page from a row's full key, its cells copied as a grid shows them,
-//            unsaved rows merged in; the count of the visible rows
+//            unsaved rows merged in (one statement: its own read transaction, as each of a
+//            grid's pages is read on its own); the count of the visible rows, its two counts
+//            under one read transaction
 //   change   each row's version read, then the beds set by updates checked by it, in one
 //            write transaction
 // Each gives its answer (the tally, the sums, the rows written read back) for the code's to be
@@ -51,7 +54,7 @@ public:
     tally scan(const QByteArray& org, const QByteArray& firm, long long jdn, int rows, const std::vector<day_key>& pending = {},
                const std::unordered_set<long long>& shadow = {});
     // Of each (firm, night) key of org "001" the first row from it: the beds of those of that
-    // night, summed.
+    // night, summed; one read transaction for all the seeks.
     long long seeks(const std::vector<std::pair<QByteArray, long long>>& keys);
 
     // The row at record `recno` as a place of the order.
@@ -59,7 +62,8 @@ public:
     // `rows` rows from key `from` (the unsaved rows as in scan): the rows with beds.
     long long page(const day_key& from, int rows, const std::vector<day_key>& pending = {},
                    const std::unordered_set<long long>& shadow = {});
-    // The live rows of the table: its rows less the deleted ones.
+    // The live rows of the table: its rows less the deleted ones, both counts under one read
+    // transaction.
     long long count();
 
     // Each row's version read, then its beds set (10 + (recno + round) % 50 tenths) by an

@@ -9,10 +9,12 @@
 // Case:
 //   (a) lookup   1,000,000 lookups of a house, an article and a day drawn from a fixed
 //                sequence over the three years and a month before them, against one seek
-//                a lookup, each in a read transaction of its own, as each call sees what
-//                other desks committed before it (the lookups found and their sum compared
-//                first); then the same against the seeks all under one read transaction,
-//                and the lookups by a caller that holds one read transaction over them.
+//                a lookup of the row the lookup reads (the live row not marked deleted, its
+//                price, currency and day), each in a read transaction of its own, as each
+//                call sees what other desks committed before it (each lookup's three values
+//                compared first, then the sums of them); then the same against the seeks
+//                all under one read transaction, and the lookups by a caller that holds one
+//                read transaction over them.
 //
 // Output:  (a) ...: lookup <ms> ms, raw <ms> ms, ratio <r>, <us> us a lookup
 #include <sqlite3.h>
@@ -141,22 +143,44 @@ int main(int argc, char** argv)
     for (const lookup& l : seq)
         raw_seq.push_back({l.firm8, l.article8, l.day.jdn()});
     bench::answer code_answer, floor_answer;
+    // Each lookup's price, currency and day, as the floor's lines give them (the store keeps
+    // amounts in hundredths and days as their numbers): compared once before the rounds.
+    auto code_each = [&] {
+        code_answer = {};
+        long long k = 0;
+        for (const lookup& l : seq) {
+            if (const auto p = engines::common::dated_values::price_on(s, framework::house_key(org, l.firm), l.article, l.day))
+                code_answer.row(k, (p->pricea * decimal(100)).to_int(), p->pricec, static_cast<long long>(p->pricedate.jdn()));
+            else
+                code_answer.row(k, "none");
+            ++k;
+        }
+    };
     auto code = [&] {
-        long long found = 0;
+        long long found = 0, days = 0, currencies = 0;
         decimal sum;
         for (const lookup& l : seq)
             if (const auto p = engines::common::dated_values::price_on(s, framework::house_key(org, l.firm), l.article, l.day)) {
                 ++found;
                 sum += p->pricea;
+                days += p->pricedate.jdn();
+                for (const QChar ch : p->pricec)
+                    currencies += ch.unicode();
             }
-        // the store keeps amounts in hundredths
-        code_answer = bench::answer().row("found", found).row("sum in hundredths", (sum * decimal(100)).to_int());
+        code_answer = bench::answer()
+                          .row("found", found)
+                          .row("sum in hundredths", (sum * decimal(100)).to_int())
+                          .row("sum of the days", days)
+                          .row("currencies", currencies);
     };
     // Each call sees what other desks committed before it, so the raw plan of the same promise
     // takes the file's lock and checks its journal once a lookup.
     auto floor_per_call = [&] { floor_answer = seeks.prices(raw_seq, true); };
     // The seeks all under one read transaction: one call's lock and journal check paid once.
     auto floor = [&] { floor_answer = seeks.prices(raw_seq, false); };
+    code_each();
+    floor_answer = seeks.prices(raw_seq, true, true);
+    bench::expect_same("(a) price on a day, each lookup's price, currency and day", code_answer, floor_answer);
     code(), floor_per_call();  // warm, and the two agree
     bench::expect_same("(a) price on a day, a seek a call", code_answer, floor_answer);
     floor();
