@@ -47,8 +47,11 @@ struct log_row {
     xbase::datetime when;
 };
 
-// The rows of a log table matching `where`, in key order.
-std::vector<log_row> read_log_rows(db::session& s, const QString& table, const QString& where, const std::vector<xbase::value>& params);
+// The rows of a log table matching `where`, in key order. `few`: the rows are few and found
+// by another index (a record's history by table and key): put in key order after the read,
+// so that the store seeks them by that index (the key's order would walk the whole log).
+std::vector<log_row> read_log_rows(db::session& s, const QString& table, const QString& where, const std::vector<xbase::value>& params,
+                                   bool few = false);
 
 class varnak {
 public:

@@ -52,14 +52,18 @@ QString fmt_key(const xbase::value& key)
 
 }  // namespace
 
-std::vector<log_row> read_log_rows(db::session& s, const QString& table, const QString& where, const std::vector<xbase::value>& params)
+std::vector<log_row> read_log_rows(db::session& s, const QString& table, const QString& where, const std::vector<xbase::value>& params,
+                                   bool few)
 {
     std::vector<log_row> out;
-    s.read_cells(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY ilog_key").arg(QLatin1String(log_columns), table, where), params,
+    const QString order = few ? QString() : QStringLiteral(" ORDER BY ilog_key");
+    s.read_cells(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4").arg(QLatin1String(log_columns), table, where, order), params,
                  [&](const db::session::cells& c) {
                      out.push_back(row_of(c));
                      return true;
                  });
+    if (few)
+        std::sort(out.begin(), out.end(), [](const log_row& a, const log_row& b) { return a.key < b.key; });
     return out;
 }
 
@@ -259,7 +263,7 @@ QString varnak::BuildHistoryCursor(db::session& s, const QString& table_field, c
         where += QStringLiteral(" AND tupd_when <= ?");
         params.emplace_back(t_to);
     }
-    const std::vector<log_row> rows = read_log_rows(s, log_table(), where, params);
+    const std::vector<log_row> rows = read_log_rows(s, log_table(), where, params, true);
     db::table_def layout(QStringLiteral("hc"), QStringLiteral("temp"));
     layout.add_field(db::field_def::datetime(QStringLiteral("tupd_when")))
         .add_field(db::field_def::text(QStringLiteral("cupd_who"), 20))
