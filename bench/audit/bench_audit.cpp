@@ -1,16 +1,16 @@
 // The audit trail's cost inside the saves, on the SQLite files:
 // (a) the save of a reservation family (a head with two memos and 99 paths) logged, against
-//     the same save unlogged and against raw prepared inserts of the rows and their log rows
-//     in one transaction;
+//     the same save unlogged and against raw prepared inserts of the same rows and log rows
+//     (learnt from the code's first save) in one transaction over hqvar and hqfix;
 // (b) 10,000 set-wise one-field updates logged, against the raw plan of the same rows;
 // (c) the viewer's one-day search (10,000 of 1,000,000 log rows) against the range SELECT of
 //     the same rows; (d) one record's history against an indexed look-up;
 // (e) the export of 100,000 records, against a raw copy into a set of the same tables and
 //     indexes, and the trim of 500,000 against one UPDATE; (f) the roll back of 10,000 records
-//     against keyed raw updates from the log.
-// The floors of (b), (e) and (f) (setwise_floor, export_floor, rollback_floor) work on copies of
-// the same files (or into the same kind of set) with the same indexes and settings, and their
-// answer is compared with the code's first.
+//     against keyed raw updates from the log and the run's record in the other log.
+// The floors of (a), (b), (e) and (f) (family_floor, setwise_floor, export_floor, rollback_floor)
+// work on copies of the same files (or into the same kind of set) with the same indexes and
+// settings, and their answer is compared with the code's first; so are the rows of (c) and (d).
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -20,6 +20,7 @@
 #include "engines/admin/audit_trail.h"
 #include "engines/admin/varnak.h"
 #include "bench_raw.h"
+#include "bench_row_diff.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
 #include "export_floor.h"
@@ -51,14 +52,18 @@ void same_answer(const char* what, const QByteArray& code, const QByteArray& flo
     std::printf("%s: the floor writes what the code writes (%s)\n", what, code.constData());
 }
 
-// The values of row `pos` of family `family`, a text per field cut to the field's width.
-std::vector<QByteArray> texts_of(const db::table_def& def, int family, int pos)
+// The rows `sql` gives on `db`, a line each (every column named with its value): an answer
+// whose first difference expect_same shows.
+bench::answer rows_answer(sqlite3* db, const QByteArray& sql)
 {
-    std::vector<QByteArray> v;
-    const QByteArray head = QByteArray::number(family) + '-' + QByteArray::number(pos) + '-';
-    for (int i = 0; i < def.field_count(); ++i)
-        v.push_back((head + QByteArray::number(i)).left(std::max(1, def.field(i).width)));
-    return v;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        qFatal("rows: %s: %s", sqlite3_errmsg(db), sql.constData());
+    bench::answer a;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        a.line(bench::row_text(st));
+    sqlite3_finalize(st);
+    return a;
 }
 
 // (a) one family saved in one save: a head with two memos and 99 paths.
@@ -87,17 +92,43 @@ void family_case(fixtures::house_fixture& h)
         framework::g().inst.g_audit = false;
         save_family();
     };
-    const db::table_def& pdef = ss.inst().tables().at(s("s_reser_p"));
-    bench::audit::family_floor raw(QDir(h.root()).filePath(s("floor_a.db")), pdef.field_count());
+    // the floor: copies of the files as they stand before the first save; the rows the code
+    // adds in its first logged save learnt, the floor's first two families compared with the
+    // code's in every table either wrote
+    const QString fix = ss.inst().database_file(s("hqfix")), var = ss.inst().database_file(s("hqvar"));
+    bench::audit::family_floor raw(QDir(h.root()).filePath(s("floor_a")), var, fix);
+    const auto ident_of = [](int f) { return xbase::padr(s("B%1").arg(f), 17).toUtf8(); };
+    const auto memos_of = [](int f) { return std::vector<QByteArray>{s("memo of %1").arg(f).toUtf8(), s("text of %1").arg(f).toUtf8()}; };
+    QByteArray summary;
+    {
+        bench::written_rows w({{"hqvar", var}, {"hqfix", fix}});
+        summary = w.written_by(logged);
+        raw.learn(w, ident_of(family), memos_of(family));
+    }
     int rfamily = 0;
-    std::vector<std::vector<QByteArray>> rows;
     const auto floor = [&] {
         ++rfamily;
-        rows.clear();
-        for (int p = 0; p < 100; ++p)
-            rows.push_back(texts_of(pdef, rfamily, p));
-        raw.save(rows, s("001001B%1").arg(rfamily).toUtf8(), rfamily, {s("memo of %1").arg(rfamily).toUtf8(), s("memo of %1").arg(rfamily).toUtf8()});
+        raw.save(ident_of(rfamily), memos_of(rfamily));
     };
+    // a second family on each side, the floor's with its ident, memos and numbers drawn anew
+    logged();
+    floor();
+    floor();
+    {
+        // every table the saves wrote, whole, as the code left it and as the floor did
+        const bench::raw_db code_var(var), code_fix(fix);
+        for (const QByteArray& written : summary.split(' ')) {
+            if (written.isEmpty() || written.startsWith('+') || written.startsWith('~') || written.startsWith('-') || written.startsWith('['))
+                continue;
+            const bool in_fix = written.startsWith("nelv_log");
+            const QByteArray sql = "SELECT * FROM %1" + written + " ORDER BY _recno";
+            const bench::answer by_code = rows_answer((in_fix ? code_fix : code_var).handle(), QByteArray(sql).replace("%1", ""));
+            const bench::answer by_floor = rows_answer(raw.handle(), QByteArray(sql).replace("%1", in_fix ? "hqfix." : "hqvar."));
+            bench::expect_same(("a " + written).constData(), by_code, by_floor);
+            std::printf("a %s: the floor writes what the code writes (%zu rows)\n", written.constData(), by_code.lines().size());
+        }
+        std::printf("a: the save writes %s\n", summary.constData());
+    }
     bench::compare_measured("a_family_vs_unlogged", logged, unlogged, 15, {"logged", "unlogged"});
     bench::compare_measured("a_family_vs_raw", logged, floor, 15, {"logged", "raw"});
     framework::g().inst.g_audit = true;
@@ -241,9 +272,24 @@ void search_case(fixtures::house_fixture& h)
         hgot = size_t(ss.at(alias).reccount());
         ss.close(alias);
     };
-    const auto hfloor = [&] { raw.history("S_ROOM", "0010014321"); };
+    const auto hfloor = [&] { raw.history("S_ROOM", "0010014321", "DESCRIPT"); };
     history();
-    bench::expect_same("d_record_history", bench::answer().row("rows", (long long)hgot), bench::answer().line(raw.history("S_ROOM", "0010014321").lines().front()));
+    {
+        // the history's rows, each its log row's key and new value, against the floor's
+        const QString alias = v.BuildHistoryCursor(ss, s("s_room.descript"), xbase::value(s("0010014321")), {}, {});
+        db::cursor& hc = ss.at(alias);
+        const int ik = hc.field_index(s("ilog_key")), iu = hc.field_index(s("cupdated"));
+        bench::answer rows, by_code;
+        long long n = 0;
+        for (bool on = hc.go_top(); on && !hc.eof(); on = hc.skip()) {
+            ++n;
+            rows.row(hc.get_integer(ik), hc.text(iu).trimmed());
+        }
+        ss.close(alias);
+        by_code.row("rows", n).append(rows);
+        bench::expect_same("d_record_history", by_code, raw.history("S_ROOM", "0010014321", "DESCRIPT"));
+        std::printf("d_record_history: the floor reads what the history holds (%lld rows, keys and new values)\n", n);
+    }
     bench::compare("d_record_history", history, hfloor, 9, {"history", "raw"});
     std::printf("d rows: history %zu\n", hgot);
     export_trim_cases(h, v);
@@ -251,7 +297,8 @@ void search_case(fixtures::house_fixture& h)
 
 // (f) the roll back of 10,000 logged updates, against the best raw plan on copies of the same
 // files: the log rows read in key order, each line's old value put back by a keyed UPDATE of
-// the row through the table's unique index, in one transaction of the file written.
+// the row through the table's unique index, in one transaction of hqvar; then the run's record
+// in the other log, a transaction of hqfix (the code's two commits, each of one file).
 void rollback_case(fixtures::house_fixture& h)
 {
     db::session& ss = h.session();
@@ -271,14 +318,33 @@ void rollback_case(fixtures::house_fixture& h)
     bench::audit::rollback_floor raw(QDir(h.root()).filePath(s("floor_f")), fix, var);
     const long long since_seconds = xbase::datetime::from_parts(since.as_date()).seconds();
     const QByteArray after = QByteArray("after").leftJustified(40);
+    // the run's arguments as the record in the other log names them, the counts of rows after
+    const QByteArray head = ("log NELV_LOG, from " + xbase::ttoc1(xbase::datetime::from_parts(since.as_date())) + ", start key 1, logged no").toUtf8();
     const auto raw_forward = [&] { raw.forward(after); };
-    const auto floor = [&] { raw.back(since_seconds); };
-    // the same answer: one roll back of each on the same rows
+    const auto floor = [&] { raw.back(since_seconds, head); };
+    // the same answer: one roll back of each on the same rows, the rooms in hqvar and the
+    // run's record in hqfix (every column but the record number and the time, which the
+    // floor takes from the code's row; every log and key table of the file)
     back();
+    raw.learn_record(fix);
     floor();
-    const char* rooms_sql = "SELECT _recno, _del, _ver, descript FROM s_room ORDER BY _recno";
-    const char* raw_rooms_sql = "SELECT _recno, _del, _ver, descript FROM hqvar.s_room ORDER BY _recno";
-    same_answer("f rooms", digest_of_file(var, rooms_sql), digest(raw.handle(), raw_rooms_sql));
+    const auto on = [](const char* sql, const char* schema) { return QByteArray(sql).replace("%1", schema); };
+    const char* rooms_sql = "SELECT _recno, _del, _ver, descript FROM %1s_room ORDER BY _recno";
+    same_answer("f rooms", digest_of_file(var, on(rooms_sql, "").constData()), digest(raw.handle(), on(rooms_sql, "hqvar.").constData()));
+    for (const char* log : {"audit_log", "nelv_log"}) {
+        const QByteArray rows_sql = "SELECT " + log_columns(fix, log) + ", tupd_when FROM %1" + log + " ORDER BY ilog_key";
+        const QByteArray memo_sql = "SELECT " + log_columns(fix, (QByteArray(log) + "_m").constData()) + " FROM %1" + log + "_m ORDER BY 1, 2";
+        const QByteArray key_sql = QByteArray("SELECT inextkey FROM %1") + log + "_k";
+        for (const QByteArray& sql : {rows_sql, memo_sql, key_sql}) {
+            const bench::raw_db code_fix(fix);
+            const bench::answer by_code = rows_answer(code_fix.handle(), on(sql.constData(), "")), by_floor = rows_answer(raw.handle(), on(sql.constData(), "hqfix."));
+            if (by_code.empty() && by_floor.empty())
+                continue;  // a table neither side wrote into
+            bench::expect_same(("f " + QByteArray(log)).constData(), by_code, by_floor);
+        }
+        std::printf("f %s: the floor writes what the code writes (%zu rows)\n", log,
+                    rows_answer(raw.handle(), on(rows_sql.constData(), "hqfix.")).lines().size());
+    }
     // between the rounds both sides are rolled forward again, untimed
     bool code_back = true, floor_back = true;
     const auto again_forward = [&] {

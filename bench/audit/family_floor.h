@@ -1,7 +1,10 @@
-// The raw floor of a logged family save (bench_audit (a) against raw): rows of the width of the
-// logged tables and the log's three tables in a file of their own, with no indexes; a family's
-// rows, a log row each (every field's change line built from its text, the log's key drawn
-// from its key row) and its two memo rows inserted by prepared statements in one transaction.
+// The raw floor of a logged family save (bench_audit (a) against raw) on copies of hqvar and
+// hqfix: the family's rows (a head, its paths) and their log rows (a row per saved row with
+// its change lines, the head's two memo rows) inserted by prepared statements into the same
+// tables with their indexes, the log's numbers drawn in its key row, in one transaction over
+// both files, as the code commits them. The rows are those the code stored for its first
+// family, learnt (bench_row_diff.h) and written again for each family with its ident, its
+// memos' texts and the log's numbers drawn anew.
 #pragma once
 
 #include <vector>
@@ -9,26 +12,43 @@
 #include <QByteArray>
 #include <QString>
 
-#include "bench_raw.h"
+#include "log_files_floor.h"
+#include "bench_row_diff.h"
 
 namespace bench::audit {
 
 class family_floor {
 public:
-    // `file` made empty first; `fields`: the width of a row.
-    family_floor(const QString& file, int fields);
+    // Copies of `hqvar` and `hqfix` in `folder`.
+    family_floor(const QString& folder, const QString& hqvar, const QString& hqfix);
 
-    // One family: its rows' values and record keys, and its two memos' texts.
-    void save(const std::vector<std::vector<QByteArray>>& rows, const QByteArray& rkey, long long family,
-              const std::vector<QByteArray>& memos);
+    // The rows the code added in its save of the family `ident` (padded as stored) with the
+    // memos `memos`, as `w` found them; every other change but the log's key row refused.
+    void learn(const written_rows& w, const QByteArray& ident, const std::vector<QByteArray>& memos);
+    // One family saved: its ident (padded as stored) and its memos' texts.
+    void save(const QByteArray& ident, const std::vector<QByteArray>& memos);
+    sqlite3* handle() const { return raw_.handle(); }
 
 private:
-    long long key();
-    void insert(const std::vector<QByteArray>& values, const QByteArray& rkey);
+    // How a learnt cell is written again: as stored, its ident replaced, a memo's text, or a
+    // log number (its distance from the family's first).
+    enum class kind { stored, ident, memo, log_key };
+    struct cell {
+        kind k = kind::stored;
+        written_rows::cell v;
+        int memo = 0;
+        long long offset = 0;
+    };
+    struct table {
+        sqlite3_stmt* insert = nullptr;
+        std::vector<std::vector<cell>> rows;
+    };
 
-    raw_writer w_;
-    int fields_;
-    sqlite3_stmt *row_, *log_, *memo_, *key_up_, *key_get_;
+    floor_files raw_;
+    std::vector<table> tables_;
+    sqlite3_stmt *draw_ = nullptr, *drawn_ = nullptr;
+    long long log_rows_ = 0;
+    QByteArray ident_;
 };
 
 }  // namespace bench::audit

@@ -1,4 +1,4 @@
-// What the audit trail's write floors share (bench_audit (b), (e), (f)): copies of the
+// What the audit trail's write floors share (bench_audit (a), (b), (e), (f)): copies of the
 // installation's files opened as the layer opens them, and a digest of rows by which a floor's
 // answer is compared with the code's.
 #pragma once

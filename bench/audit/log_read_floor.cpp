@@ -7,8 +7,10 @@ log_read_floor::log_read_floor(const QString& hqfix)
       span_(db_.prepare("SELECT ilog_key, ctran_type, cdbc_drive, cdbc_path, cdbc_name, ctbl_drive, ctbl_path, ctbl_name, "
                         "ctag_name, ckey_type, crec_key, mactions, lmemos, cusermsg1, cusermsg2, cupd_who, tupd_when "
                         "FROM nelv_log WHERE _del = 0 AND tupd_when BETWEEN ? AND ? AND ctran_type IN ('I', 'U', 'D') ORDER BY ilog_key")),
-      record_(db_.prepare("SELECT ilog_key, cupd_who, tupd_when, mactions FROM nelv_log WHERE _del = 0 AND ctbl_name = ? "
-                          "AND crec_key = ? ORDER BY ilog_key"))
+      // through the index on table and key (the planner, without statistics of the log, would
+      // walk the whole log by its key order instead), the record's rows sorted after
+      record_(db_.prepare("SELECT ilog_key, cupd_who, tupd_when, mactions FROM nelv_log INDEXED BY nelv_log__reckey WHERE _del = 0 "
+                          "AND ctbl_name = ? AND crec_key = ? ORDER BY ilog_key"))
 {
 }
 
@@ -24,22 +26,23 @@ const answer& log_read_floor::search(long long from, long long to)
     return found_;
 }
 
-const answer& log_read_floor::history(const QByteArray& table, const QByteArray& key)
+const answer& log_read_floor::history(const QByteArray& table, const QByteArray& key, const QByteArray& field)
 {
     found_ = answer();
     long long rows = 0;
     answer lines;
     db_.in_read_transaction([&] {
         each_row(bind_all(record_, table.leftJustified(12, ' '), key.leftJustified(67, ' ')), [&](sqlite3_stmt* st) {
-            ++rows;
-            // a change line: its type, field, old and new value, each ended by "~", the line by CR
-            QByteArray values;
+            // a change line: its type, field, old and new value, each ended by "~", the line by CR;
+            // a line a history row, those of `field` alone where one is named
+            const long long k = integer(st, 0);
             for (const QByteArray& line : bytes(st, 3).split('\r')) {
                 const QList<QByteArray> parts = line.split('~');
-                if (parts.size() >= 4)
-                    values += (values.isEmpty() ? "" : ",") + parts[3];
+                if (parts.size() < 4 || (!field.isEmpty() && parts[1].trimmed().toUpper() != field))
+                    continue;
+                ++rows;
+                lines.row(k, parts[3].left(100).trimmed());
             }
-            lines.row(integer(st, 0), values);
         });
     });
     found_.row("rows", rows).append(lines);

@@ -4,7 +4,7 @@
 //             it (insertions, updates, deletions) in key order, the columns the viewer lists
 //             and every row's texts taken;
 //   history   one record's history: the indexed look-up of its rows by table and key, the new
-//             value of each of their change lines taken.
+//             value of each of their change lines (of the field named) taken.
 #pragma once
 
 #include <vector>
@@ -22,8 +22,9 @@ public:
 
     // The rows written from `from` to `to` (seconds), as an answer: key|type|table|record key|who|actions.
     const answer& search(long long from, long long to);
-    // The history of record `key` of `table`: rows|n, then each row's key and new values.
-    const answer& history(const QByteArray& table, const QByteArray& key);
+    // The history of record `key` of `table` (its field `field` alone, upper case, when given):
+    // rows|n, then a line per change line: its log row's key|the new value (cut to 100, trimmed).
+    const answer& history(const QByteArray& table, const QByteArray& key, const QByteArray& field = {});
 
 private:
     raw_db db_;

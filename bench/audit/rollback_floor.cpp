@@ -12,13 +12,36 @@ rollback_floor::rollback_floor(const QString& folder, const QString& hqfix, cons
                         "AND ctran_type IN ('I', 'U', 'D') ORDER BY ilog_key DESC");
     upd_ = raw_.prepare("UPDATE hqvar.s_room SET descript = ?, _ver = _ver + 1 WHERE _del = 0 AND org = ? AND firm = ? AND room = ?");
     again_ = raw_.prepare("UPDATE hqvar.s_room SET descript = ?, _ver = _ver + 1 WHERE _del = 0");
+    draw_ = raw_.prepare("UPDATE hqfix.audit_log_k SET inextkey = inextkey + 1");
+    drawn_ = raw_.prepare("SELECT inextkey - 1 FROM hqfix.audit_log_k");
+    first_ = raw_.prepare("INSERT INTO hqfix.audit_log_k (inextkey) VALUES (1)");
+    // every field the code writes; the others take their defaults, as the code's do
+    record_ = raw_.prepare("INSERT INTO hqfix.audit_log (ilog_key, ctran_type, cdbc_drive, cdbc_path, cdbc_name, ctbl_drive, ctbl_path, "
+                           "ctbl_name, ctag_name, ckey_type, crec_key, mactions, lmemos, cusermsg1, cusermsg2, cupd_who, tupd_when) "
+                           "VALUES (?, 'P', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)");
 }
 
-void rollback_floor::back(long long since)
+void rollback_floor::learn_record(const QString& hqfix)
+{
+    raw_db r(hqfix);
+    sqlite3_stmt* st = r.prepare("SELECT cdbc_drive, cdbc_path, cdbc_name, ctbl_drive, ctbl_path, ctbl_name, ctag_name, ckey_type, "
+                                 "cusermsg1, cusermsg2, cupd_who, tupd_when FROM audit_log ORDER BY ilog_key DESC LIMIT 1");
+    c_ = constants();
+    if (each_row(st, [&](sqlite3_stmt* row) {
+            for (int i = 0; i < 11; ++i)
+                c_.cols[i] = bytes(row, i);
+            c_.when = integer(row, 11);
+        }) == 0)
+        qFatal("rollback floor: the code recorded no run");
+}
+
+void rollback_floor::back(long long since, const QByteArray& head)
 {
     raw_.exec_kept("BEGIN");
+    long long replayed = 0;
     sqlite3_bind_int64(log_, 1, since);
     while (sqlite3_step(log_) == SQLITE_ROW) {
+        ++replayed;
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(log_, 1));
         const QByteArray act(reinterpret_cast<const char*>(sqlite3_column_text(log_, 2)), sqlite3_column_bytes(log_, 2));
         // lines "C~FIELD~old~new~\r"; this log holds the description's alone
@@ -35,6 +58,28 @@ void rollback_floor::back(long long since)
         }
     }
     sqlite3_reset(log_);
+    raw_.exec_kept("COMMIT");
+
+    // the run's record, a commit of hqfix alone: "C~PROCESS~~RB~\r", then its arguments
+    const QByteArray n = QByteArray::number(replayed);
+    const QByteArray act = "C~PROCESS~~RB~\rC~ARGUMENTS~~" + head + ", selected " + n + ", replayed " + n + "~\r";
+    raw_.exec_kept("BEGIN");
+    run(draw_);
+    long long key = 0;
+    if (sqlite3_changes(raw_.handle()) == 0)
+        run(first_);  // an emptied key table starts again at 0
+    else
+        each_row(drawn_, [&](sqlite3_stmt* st) { key = integer(st, 0); });
+    sqlite3_reset(record_);
+    bind(record_, 1, key);
+    for (int i = 0; i < 8; ++i)
+        bind(record_, 2 + i, c_.cols[i]);
+    bind(record_, 10, QByteArray("RB").leftJustified(67, ' '));  // the record key, as its field's width
+    bind(record_, 11, act);
+    for (int i = 8; i < 11; ++i)
+        bind(record_, 4 + i, c_.cols[i]);
+    bind(record_, 15, c_.when);
+    run(record_);
     raw_.exec_kept("COMMIT");
 }
 
