@@ -27,6 +27,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,31 @@ inline int byte_lock(int fd, short type, long long from, long long len)
     fl.l_start = from;
     fl.l_len = len;
     return ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+// The byte of the table layer's record lock of record `recno` of `table`: from 2^62 on, 28
+// bits of the lower-case table name's FNV-1a hash, then 32 bits of the record number.
+inline long long record_lock_byte(const QByteArray& table, long long recno)
+{
+    uint32_t h = 2166136261u;
+    for (char c : table.toLower()) {
+        h ^= uint8_t(c);
+        h *= 16777619u;
+    }
+    return (1LL << 62) | (static_cast<long long>(h & 0x0fffffffu) << 32) | static_cast<long long>(uint32_t(recno));
+}
+
+// A record's lock taken as the layer takes it: its gate (the byte with bit 61 set), the
+// record's byte, the gate let go. False when refused; `byte_lock(fd, F_UNLCK, byte, 1)` lets
+// the record go.
+inline bool take_record_lock(int fd, long long byte)
+{
+    constexpr long long gate_bit = 1LL << 61;
+    if (byte_lock(fd, F_WRLCK, byte | gate_bit, 1) != 0)
+        return false;
+    const bool taken = byte_lock(fd, F_WRLCK, byte, 1) == 0;
+    byte_lock(fd, F_UNLCK, byte | gate_bit, 1);
+    return taken;
 }
 
 // A parameter of a prepared statement (binds copy their text: a value may be a temporary).

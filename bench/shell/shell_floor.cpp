@@ -42,20 +42,6 @@ bool house_allowed(const QString& limit, const QString& house)
     return !any;
 }
 
-// The table layer's record locks: from byte 2^62 on, 28 bits of the lower-case table name's
-// FNV-1a hash, then 32 bits of the record number; a record's gate is its byte with bit 61 set.
-constexpr long long gate_bit = 1LL << 61;
-
-long long table_start(const QByteArray& table)
-{
-    uint32_t h = 2166136261u;
-    for (char c : table.toLower()) {
-        h ^= uint8_t(c);
-        h *= 16777619u;
-    }
-    return (1LL << 62) | (static_cast<long long>(h & 0x0fffffffu) << 32);
-}
-
 QString right_trimmed(const QString& s)
 {
     qsizetype n = s.size();
@@ -137,7 +123,7 @@ shell_floor::shell_floor(const QString& file, const QString& configuration, cons
     d.lock_fd = ::open(file.toUtf8().constData(), O_RDWR | O_CLOEXEC);
     if (d.lock_fd < 0)
         qFatal("floor: no lock descriptor of %s", qPrintable(file));
-    d.msg_start = table_start("s_msg");
+    d.msg_start = record_lock_byte("s_msg", 0);
     for (const char* t : {"s_reser_d", "s_reser_hq", "s_reser_p"})
         d.marks.push_back(d.db.prepare(QByteArray("UPDATE ") + t
                                        + " SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND position = ?4"));
@@ -246,9 +232,8 @@ void shell_floor::send_to_level(const QByteArray& level, const QString& sender, 
     for (const long long recno : boxes) {
         // the record's lock as the layer takes it: the gate, the record, the gate let go
         const long long byte = d.msg_start | static_cast<long long>(uint32_t(recno));
-        if (byte_lock(d.lock_fd, F_WRLCK, byte | gate_bit, 1) != 0 || byte_lock(d.lock_fd, F_WRLCK, byte, 1) != 0)
+        if (!take_record_lock(d.lock_fd, byte))
             qFatal("floor: record lock refused");
-        byte_lock(d.lock_fd, F_UNLCK, byte | gate_bit, 1);
         d.db.in_write_transaction([&] {
             QByteArray old;
             each_row(bind_all(d.read_box, recno), [&](sqlite3_stmt* st) {

@@ -11,20 +11,9 @@ namespace bench::sync {
 
 namespace {
 
-// The table layer's places: from byte 2^62 on, 28 bits of the lower-case table name's FNV-1a
-// hash, then 32 bits of the record number; a record's gate is its byte with bit 61 set.
-constexpr long long gate_bit = 1LL << 61;
+// A table's place among the layer's record locks, and the span of its records' bytes.
 constexpr long long record_span = 1LL << 32;
-
-long long table_start(const QByteArray& table)
-{
-    uint32_t h = 2166136261u;
-    for (char c : table.toLower()) {
-        h ^= uint8_t(c);
-        h *= 16777619u;
-    }
-    return (1LL << 62) | (static_cast<long long>(h & 0x0fffffffu) << 32);
-}
+long long table_start(const QByteArray& table) { return record_lock_byte(table, 0); }
 
 // A description of `file` opened once and never closed: closing a descriptor of the file would
 // drop SQLite's own locks on it.
@@ -56,9 +45,8 @@ idle_floor::idle_floor(const QString& file)
 void idle_floor::take(long long byte)
 {
     // the gate first, then the record, then the gate let go: the layer's turns
-    if (byte_lock(fd_, F_WRLCK, byte | gate_bit, 1) != 0 || byte_lock(fd_, F_WRLCK, byte, 1) != 0)
+    if (!take_record_lock(fd_, byte))
         qFatal("floor: record lock refused");
-    byte_lock(fd_, F_UNLCK, byte | gate_bit, 1);
 }
 
 void idle_floor::run(const std::function<void(const connection_row&)>& visited, const std::function<void()>& before_release)

@@ -1,27 +1,9 @@
 #include "orka_guests_floor.h"
 
-#include <cstdint>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace bench::takeover {
-
-namespace {
-
-// The byte of the layer's record lock of record `recno` of `table` (lower case): from 2^62 on,
-// 28 bits of the name's FNV-1a hash, then 32 bits of the record number.
-long long record_byte(const char* table, long long recno)
-{
-    uint32_t h = 2166136261u;
-    for (const char* c = table; *c; ++c) {
-        h ^= uint32_t(static_cast<unsigned char>(*c));
-        h *= 16777619u;
-    }
-    return (1LL << 62) | (static_cast<long long>(h & 0x0fffffffu) << 32) | static_cast<long long>(uint32_t(recno));
-}
-
-}  // namespace
 
 orka_guests_floor::orka_guests_floor(const QString& hqshared, const QString& hqvar)
     : files_({{"main", hqshared}, {"hqvar", hqvar}}), db_(files_.joint())
@@ -77,7 +59,7 @@ void orka_guests_floor::learn(const QByteArray& first, const std::vector<written
     const written_rows::table& t = *counter.front().t;
     const written_rows::change& ch = counter.front().changed.front();
     counter_recno_ = ch.id;
-    counter_byte_ = record_byte("c_number", ch.id);
+    counter_byte_ = record_lock_byte("c_number", ch.id);
     counter_values_.clear();
     QByteArray set;
     for (size_t k = 0; k < t.columns.size(); ++k) {
@@ -99,7 +81,7 @@ void orka_guests_floor::learn(const QByteArray& first, const std::vector<written
 
 void orka_guests_floor::run()
 {
-    if (byte_lock(lock_fd_, F_WRLCK, counter_byte_, 1) != 0)
+    if (!take_record_lock(lock_fd_, counter_byte_))
         qFatal("orka guests floor: the counter's record lock refused");
     files_.write({"main", "hqvar"}, [&] {
         sqlite3_reset(delete_);
