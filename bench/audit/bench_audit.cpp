@@ -275,20 +275,22 @@ void search_case(fixtures::house_fixture& h)
     const auto hfloor = [&] { raw.history("S_ROOM", "0010014321", "DESCRIPT"); };
     history();
     {
-        // the history's rows, each its log row's key and new value, against the floor's
+        // the history's rows, every field of each, against the floor's
         const QString alias = v.BuildHistoryCursor(ss, s("s_room.descript"), xbase::value(s("0010014321")), {}, {});
         db::cursor& hc = ss.at(alias);
         const int ik = hc.field_index(s("ilog_key")), iu = hc.field_index(s("cupdated"));
+        const auto text_of = [&](const char* f) { return hc.text(QString::fromLatin1(f)).trimmed(); };
         bench::answer rows, by_code;
         long long n = 0;
         for (bool on = hc.go_top(); on && !hc.eof(); on = hc.skip()) {
             ++n;
-            rows.row(hc.get_integer(ik), hc.text(iu).trimmed());
+            rows.row(hc.get_integer(ik), static_cast<long long>(hc.get(s("tupd_when")).as_datetime().seconds()), text_of("cupd_who"), text_of("corig"),
+                     hc.text(iu).trimmed(), text_of("ctable"), text_of("cdatatype"), text_of("cfield"));
         }
         ss.close(alias);
         by_code.row("rows", n).append(rows);
         bench::expect_same("d_record_history", by_code, raw.history("S_ROOM", "0010014321", "DESCRIPT"));
-        std::printf("d_record_history: the floor reads what the history holds (%lld rows, keys and new values)\n", n);
+        std::printf("d_record_history: the floor reads what the history holds (%lld rows, every field)\n", n);
     }
     bench::compare("d_record_history", history, hfloor, 9, {"history", "raw"});
     std::printf("d rows: history %zu\n", hgot);

@@ -35,13 +35,17 @@ const answer& log_read_floor::history(const QByteArray& table, const QByteArray&
         each_row(bind_all(record_, table.leftJustified(12, ' '), key.leftJustified(67, ' ')), [&](sqlite3_stmt* st) {
             // a change line: its type, field, old and new value, each ended by "~", the line by CR;
             // a line a history row, those of `field` alone where one is named
-            const long long k = integer(st, 0);
+            const long long k = integer(st, 0), when = integer(st, 2);
+            const QByteArray who = bytes(st, 1).trimmed();
             for (const QByteArray& line : bytes(st, 3).split('\r')) {
                 const QList<QByteArray> parts = line.split('~');
                 if (parts.size() < 4 || (!field.isEmpty() && parts[1].trimmed().toUpper() != field))
                     continue;
                 ++rows;
-                lines.row(k, parts[3].left(100).trimmed());
+                // the history's row: time, user, old and new value, the table asked, the line's
+                // type and field, the log row's key
+                lines.row(k, when, who, parts[2].left(100).trimmed(), parts[3].left(100).trimmed(), table.toLower(),
+                          parts[0].trimmed(), parts[1].trimmed());
             }
         });
     });
