@@ -453,28 +453,34 @@ int main(int argc, char** argv)
     }
     host.choose_split(QStringLiteral("A"));
 
-    // A sweep over 92 days, week by week.
-    for (const bool cold : passes) {
-        p.clear();
-        f.clear();
-        host.set_first_day(window);
-        floor.read(window.jdn(), 31);   // the floor holds what the plan holds, untimed
-        for (int s = 0; s < (wanted("sweep") ? 12 : 0); ++s) {
-            if (cold)
-                desk.commit();
-            const date next = host.first_day().add_days(7);
-            timed(
-                [&] {
-                    host.step(QStringLiteral("cmd_wn"));
-                    paint(host);
-                },
-                [&] { floor.read(next.jdn(), 31); }, s, p, f);
+    // A sweep over 92 days, week by week: its rounds, cold and warm, against a floor primed
+    // with the first window untimed (it holds what the plan holds), `floor_step` its read of
+    // the next.
+    const auto sweep_rounds = [&](const char* label, const std::function<void()>& prime,
+                                  const std::function<void(const date&)>& floor_step, const int& floor_statements) {
+        for (const bool cold : passes) {
+            p.clear();
+            f.clear();
+            host.set_first_day(window);
+            prime();
+            for (int s = 0; s < 12; ++s) {
+                if (cold)
+                    desk.commit();
+                const date next = host.first_day().add_days(7);
+                timed(
+                    [&] {
+                        host.step(QStringLiteral("cmd_wn"));
+                        paint(host);
+                    },
+                    [&] { floor_step(next); }, s, p, f);
+            }
+            const QByteArray name = QByteArray("sweep 92 days") + label + (cold ? ", cold" : ", warm");
+            report(name.constData(), p, f, last_fill(), floor_statements);
         }
-        if (wanted("sweep"))
-            report(cold ? "sweep 92 days, cold" : "sweep 92 days, warm", p, f, last_fill(), floor.statements);
-    }
-    // fair: the floor's reads, then the frame; every step's frame compared first
+    };
     if (wanted("sweep")) {
+        sweep_rounds("", [&] { floor.read(window.jdn(), 31); }, [&](const date& next) { floor.read(next.jdn(), 31); }, floor.statements);
+        // fair: the floor's reads, then the frame; every step's frame compared first
         host.set_first_day(window);
         paint(host);
         const bench::plan::grid_layout layout = layout_of(*grid);
@@ -485,24 +491,8 @@ int main(int argc, char** argv)
             same_frame(QByteArray("sweep 92 days fair, step ").append(QByteArray::number(s + 1)).constData(),
                        fair.shown(layout, 'A', host.nights()));
         }
-        for (const bool cold : passes) {
-            p.clear();
-            f.clear();
-            host.set_first_day(window);
-            fair.read(window.jdn(), 31);   // the floor holds what the plan holds, untimed
-            for (int s = 0; s < 12; ++s) {
-                if (cold)
-                    desk.commit();
-                const date next = host.first_day().add_days(7);
-                timed(
-                    [&] {
-                        host.step(QStringLiteral("cmd_wn"));
-                        paint(host);
-                    },
-                    [&] { fair_step(layout, 'A', next.jdn()); }, s, p, f);
-            }
-            report(cold ? "sweep 92 days fair, cold" : "sweep 92 days fair, warm", p, f, last_fill(), fair.statements);
-        }
+        sweep_rounds(" fair", [&] { fair.read(window.jdn(), 31); }, [&](const date& next) { fair_step(layout, 'A', next.jdn()); },
+                     fair.statements);
     }
 
     // 5,000 room bookings held by the host and not yet written.
