@@ -906,6 +906,35 @@ bool bound_within(const impl::kept_seek& k, const key_plan::bound& b)
     return !k.strict || (b.strict && k.values.size() == b.values.size());
 }
 
+// A kept bound against a plan's bound, in the memo's order: by plan, then the values as the
+// key orders them (a bound that begins a longer one before it), the same bound strict after
+// it. Every kept bound that `b` lies within (`bound_within`) comes before it or is it.
+int bound_order(const impl::kept_seek& k, int plan, const key_plan::bound& b)
+{
+    if (k.plan != plan)
+        return k.plan < plan ? -1 : 1;
+    const size_t n = std::min(k.values.size(), b.values.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (k.values[i].is_text != b.values[i].is_text)
+            return k.values[i].is_text ? 1 : -1;
+        if (int c = cmp_value(k.values[i], b.values[i]))
+            return c;
+    }
+    if (k.values.size() != b.values.size())
+        return k.values.size() < b.values.size() ? -1 : 1;
+    return k.strict == b.strict ? 0 : k.strict ? 1 : -1;
+}
+
+// Where the kept bounds below `b` (or at or below it) end in the memo's order.
+size_t bounds_end(const impl::seek_memo& m, int plan, const key_plan::bound& b, bool at_or_below)
+{
+    const auto it = std::partition_point(m.order.begin(), m.order.end(), [&](unsigned char i) {
+        const int c = bound_order(m.kept[i], plan, b);
+        return c < 0 || (at_or_below && c == 0);
+    });
+    return size_t(it - m.order.begin());
+}
+
 // Row r of a window against a bound as the range statement compares them (a row value over
 // the bound's columns, >= or > when strict).
 bool row_meets(const impl& d, const row_window& w, int r, const key_plan::bound& b)
@@ -973,12 +1002,20 @@ bool row_in_range(const impl& d, const row_window& w, int r, const key_plan::bou
 // range read (`whole` > 0: the rows of the bound's first `whole` key columns, at once) only a
 // kept window that holds the whole range serves: one that ends inside it would leave the
 // walk to read the rest in growing windows.
-bool serve_bound(impl& d, impl::seek_memo& m, const key_plan::bound& b, int limit, size_t whole = 0)
+// `below` is given the end of the kept bounds at or below `b` in the memo's order, for the
+// window read in its stead (`keep_window`).
+bool serve_bound(impl& d, impl::seek_memo& m, const key_plan::bound& b, int limit, size_t& below, size_t whole = 0)
 {
+    below = bounds_end(m, d.plan, b, true);
     if (b.above_all)
         return false;
-    for (impl::kept_seek& k : m.kept) {
-        if (k.plan != d.plan || !bound_within(k, b))
+    // The nearest kept bounds at or below it, nearest first.
+    size_t at = below;
+    for (size_t asked = 0; at > 0 && asked < impl::kept_seeks_near; ++asked) {
+        impl::kept_seek& k = m.kept[m.order[--at]];
+        if (k.plan != d.plan)
+            break;
+        if (!bound_within(k, b))
             continue;
         // Rows that all lie below the bound, with more after them: not this one.
         if (!k.win.at_end && (k.win.rows == 0 || !row_meets(d, k.win, k.win.rows - 1, b)))
@@ -1066,36 +1103,36 @@ void grow_kept(impl& d, impl::seek_memo& m, const std::vector<sql_value>& key, l
     }
 }
 
-// Keeps the window just read from bound `b`, in the place of a window of the same bound.
-void keep_window(impl& d, impl::seek_memo& m, const key_plan::bound& b, size_t fixed = 0)
+// Keeps the window just read from bound `b`, in the place of a window of the same bound;
+// `below` ends the kept bounds at or below it (`serve_bound`).
+void keep_window(impl& d, impl::seek_memo& m, const key_plan::bound& b, size_t below, size_t fixed = 0)
 {
     if (d.win.rows > impl::kept_rows_most)
         return;
-    impl::kept_seek* slot = nullptr;
-    for (impl::kept_seek& k : m.kept) {
-        if (k.plan != d.plan || k.strict != b.strict || k.values.size() != b.values.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; same && i < b.values.size(); ++i)
-            same = k.values[i].is_text == b.values[i].is_text && cmp_value(k.values[i], b.values[i]) == 0;
-        if (same) {
-            slot = &k;
-            break;
-        }
-    }
-    if (!slot) {
+    size_t place = below > 0 ? m.order[below - 1] : 0;
+    if (below == 0 || bound_order(m.kept[place], d.plan, b) != 0) {
+        size_t at = below;
         if (m.kept.size() < impl::kept_seeks_most) {
-            slot = &m.kept.emplace_back();
+            place = m.kept.size();
+            m.kept.emplace_back();
         } else {
-            slot = &m.kept[m.next];
+            // The places are taken in turn: the window kept first of those kept gives way.
+            place = m.next;
             m.next = (m.next + 1) % impl::kept_seeks_most;
+            const auto gone = std::find(m.order.begin(), m.order.end(), static_cast<unsigned char>(place));
+            if (size_t(gone - m.order.begin()) < at)
+                --at;
+            m.order.erase(gone);
         }
-        slot->plan = d.plan;
-        slot->strict = b.strict;
-        slot->values = b.values;
+        m.order.insert(m.order.begin() + std::ptrdiff_t(at), static_cast<unsigned char>(place));
+        impl::kept_seek& k = m.kept[place];
+        k.plan = d.plan;
+        k.strict = b.strict;
+        k.values = b.values;
     }
-    slot->fixed = fixed;
-    slot->win = d.win;
+    impl::kept_seek& slot = m.kept[place];
+    slot.fixed = fixed;
+    slot.win = d.win;
 }
 }  // namespace
 
@@ -1107,10 +1144,11 @@ void fetch_sought(impl& d, const key_plan::bound& b, int limit)
         return;
     }
     settle_projection(d);
-    if (serve_bound(d, *m, b, limit))
+    size_t below = 0;
+    if (serve_bound(d, *m, b, limit, below))
         return;
     fetch_bound_rows(d, b, limit, false);
-    keep_window(d, *m, b);
+    keep_window(d, *m, b, below);
 }
 
 int row_by_number(impl& d, long long recno)
@@ -1159,7 +1197,8 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit, boo
             return false;
     settle_projection(d);
     impl::seek_memo* m = live_memo(d);
-    if (m && serve_bound(d, *m, b, limit, whole)) {
+    size_t below = 0;
+    if (m && serve_bound(d, *m, b, limit, below, whole)) {
         if (read_empty)
             *read_empty = d.win.rows == 0;
         return d.win.rows > 0;
@@ -1188,7 +1227,7 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit, boo
     st.bind(idx, limit);
     fill(d, st, false, limit, true, {}, &b.values, whole);
     if (m)
-        keep_window(d, *m, b, whole);
+        keep_window(d, *m, b, below, whole);
     if (read_empty)
         *read_empty = d.win.rows == 0;
     return d.win.rows > 0;

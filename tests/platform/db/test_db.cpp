@@ -121,6 +121,7 @@ private slots:
     void work_rows_written_inside_a_read_transaction();
     void reads_by_number_held_in_a_turn();
     void kept_windows_across_read_transactions();
+    void kept_windows_beyond_what_the_memo_holds();
     void steps_back_from_a_seek_and_on_again();
     void statements_found_by_their_text();
     void read_transaction_of_one_database();
@@ -3438,6 +3439,56 @@ void test_db::kept_windows_across_read_transactions()
         c.skip();
         QCOMPARE(c.text("code").trimmed(), QStringLiteral("BB"));
     }
+}
+
+// More seeks than the memo keeps, in no order of their keys: every seek finds the row a
+// statement finds; the windows kept last answer again, in another order, with no statement,
+// and so do the rows after their bounds; the oldest windows gave way and are read again.
+void test_db::kept_windows_beyond_what_the_memo_holds()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    const auto code = [](int i) { return QStringLiteral("K%1").arg(i, 3, 10, QChar(u'0')); };
+    for (int i = 0; i < 400; ++i) {
+        c.append();
+        c.replace("code", code(i));
+        c.replace("descript", QStringLiteral("row %1").arg(i));
+    }
+    c.save();
+    const auto reads = [&] { return detail::access::of(c).row_reads; };
+    // Seeks of the given rows (each ten from the last, so that no window covers another's
+    // bound); the statements they ran.
+    const auto seek_all = [&](const std::vector<int>& rows) {
+        const unsigned long long n = reads();
+        for (int i : rows) {
+            if (!c.seek(code(i), seek_mode::exact))
+                return ~0ULL;
+            if (c.text("descript").trimmed() != QStringLiteral("row %1").arg(i))
+                return ~0ULL - 1;
+        }
+        return reads() - n;
+    };
+    const int most = int(cursor::impl::kept_seeks_most);
+    std::vector<int> sought;
+    for (int i = 0; i < most + 8; ++i)
+        sought.push_back(((i * 7) % (most + 8)) * 10);  // a stride through the keys
+    const read_transaction reading(*s);
+    QCOMPARE(seek_all(sought), static_cast<unsigned long long>(sought.size()));
+    std::vector<int> last(sought.end() - most, sought.end());
+    std::reverse(last.begin(), last.end());
+    std::rotate(last.begin(), last.begin() + 5, last.end());
+    QCOMPARE(seek_all(last), 0ULL);
+    std::vector<int> after;
+    for (int i : last)
+        after.push_back(i + 1);
+    QCOMPARE(seek_all(after), 0ULL);
+    // a key between two kept rows: the first row after it, from the window below it
+    QVERIFY(!c.seek(code(last[3]) + u'5', seek_mode::exact));
+    QCOMPARE(c.text("code").trimmed(), code(last[3] + 1));
+    const std::vector<int> first(sought.begin(), sought.begin() + 8);
+    QCOMPARE(seek_all(first), static_cast<unsigned long long>(first.size()));
 }
 
 // A step back past a seek's first row reads the rows before it and keeps the seek's rows

@@ -250,7 +250,11 @@ struct cursor::impl {
         size_t fixed = 0;
         row_window win;
     };
-    static constexpr size_t kept_seeks_most = 32;
+    static constexpr size_t kept_seeks_most = 32;  // at most 256: `seek_memo::order` holds bytes
+    // A seek asks the kept windows of the nearest bounds at or below its own, at most this
+    // many: the one a seek into a range read before finds is its bound's nearest, and a seek
+    // that none covers (keys drawn at random) compares a few bounds, not every one kept.
+    static constexpr size_t kept_seeks_near = 2;
     // A window is copied into the memo and out of it at every read it answers: a larger one
     // (a range read of a hundred rows) is not kept, where the copies would cost more than the
     // statements they spare.
@@ -261,10 +265,15 @@ struct cursor::impl {
         const table_layout* layout = nullptr;
         unsigned long long stamp = 0;  // the file's (db::data_stamp) when read, on the files
         std::vector<kept_seek> kept;
-        size_t next = 0;  // the one the next seek replaces once all are taken
+        // The places in `kept` in the order of their plans and bounds (cursor_window.cpp,
+        // `bound_order`), so that a seek finds the windows whose bounds lie at or below its own
+        // by halving.
+        std::vector<unsigned char> order;
+        size_t next = 0;  // the place the next window takes once all are taken
         void clear()
         {
             kept.clear();
+            order.clear();
             next = 0;
             reading = 0;
         }
