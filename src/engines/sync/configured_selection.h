@@ -6,8 +6,9 @@
 // or fails on a row selects nothing and says why, so no row is reported by mistake.
 //
 // configured_expression is the one runner of such a condition or expression: compiled once,
-// run on one row at a time, the row given as its fields by name (a cursor's current record,
-// or values a report put together itself).
+// run on one row at a time, the row given as its fields by name (a cursor's current record)
+// or as values by position (rows a report put together itself, holding only the fields the
+// expressions name: fields(), lay_out()).
 //
 // A field name that configuration gives (the reservation field a booking's value goes to,
 // the field a report reads) is taken only when it names a text column of s_reser.
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/db_fwd.h"
 #include "platform/expr/expr_fwd.h"
@@ -53,10 +55,29 @@ public:
     // compile, fails or gives anything but a logical true.
     bool met(const row& r);
 
+    // The fields the text names (lower case, a table's name before one left out, each once),
+    // so that a caller may make values of those alone; any_field() when the text may name
+    // others only as it runs (a macro, EVALUATE()).
+    const QStringList& fields() const { return fields_; }
+    bool any_field() const { return any_field_; }
+
+    // Rows handed over as their values by position: `layout` names them (lower case), a name
+    // it does not hold is null. Each name is looked up once, at the first run after this.
+    void lay_out(const QStringList& layout);
+    // value() and met() on such a row.
+    std::optional<xbase::value> value(const std::vector<xbase::value>& values);
+    bool met(const std::vector<xbase::value>& values);
+
 private:
+    class field_binding;
+    std::optional<xbase::value> run();
+
     bool configured_ = false;
+    bool any_field_ = false;
     QString problem_;
+    QStringList fields_, layout_;
     const row* current_ = nullptr;
+    const std::vector<xbase::value>* values_ = nullptr;
     std::unique_ptr<expr::context> eval_;
     std::unique_ptr<expr::program> program_;
 };

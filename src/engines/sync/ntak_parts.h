@@ -37,8 +37,22 @@ struct named_row {
     configured_expression::row fields() const;
 };
 
+// The named values of a kind of row: of its columns, those that one of the configured
+// expressions over such rows names, in the order of the columns (every column when one may
+// name any); a column no expression names is never made a value. The expressions are laid
+// out on these values, so that each looks its names up once, not at every row.
+struct row_layout {
+    std::shared_ptr<const QHash<QString, int>> names;   // name -> position in the values
+    QStringList fields;                                 // the names, by position
+    std::vector<int> at;                                // per column: its position, or -1
+    static row_layout of(const QStringList& columns, std::initializer_list<configured_expression*> expressions);
+    int slot(int column) const { return at[size_t(column)]; }
+    named_row row() const { return named_row{names, {}}; }
+};
+
 // A configured expression's value on a row as the documents write it: trimmed text, a
 // number, an ISO date, "true"/"false"; empty when none is configured or it fails to run.
+// `e` is laid out on the row's values (row_layout).
 QString expression_text(configured_expression& e, const named_row& r);
 
 // The rows of list "hungary" the report reads.
@@ -59,15 +73,18 @@ QString two_letters(nelv& n, QHash<QString, QString>& cache, const QString& nati
 class xml_out {
 public:
     explicit xml_out(const QString& root);
-    void open(const char* name) { w_.writeStartElement(QString::fromLatin1(name)); }
+    void open(const char* name) { w_.writeStartElement(element(name)); }
     void close() { w_.writeEndElement(); }
     void text(const char* name, const QString& value, bool cdata = false);
     QByteArray finish();
     int elements = 0;
 
 private:
+    // the name of an element as the writer takes it, made once a document (names are literals)
+    const QString& element(const char* name);
     QByteArray buf_;
     QXmlStreamWriter w_;
+    std::vector<std::pair<const char*, QString>> names_;
 };
 
 // room': no trailing blanks, inner blanks as "_".
@@ -75,12 +92,14 @@ QString room_id(const QString& room);
 QString amount_text(const xbase::decimal& d);   // 2 decimals, point, leading minus
 QString iso_date(const xbase::date& d);
 QString cons_time(const xbase::value& v);        // yyyy-mm-dd hh:mm:ss
+// Whether two texts are equal once each is padded with blanks (or cut) to `width`.
+bool same_padded(const QString& a, const QString& b, int width);
 // The beds of a bed list: each of the first 9 characters of the trimmed text.
 QStringList beds_of(const QString& info);
 
 // A payment or revenue row of a reservation, or a cash-desk row.
 struct money_row {
-    named_row fields;             // the grouped line as the configured expressions see it
+    named_row fields;             // the grouped line as the configured expressions see it (row_layout)
     QString ident;
     int jnumber = 0, position = 0;
     QString room, jposno, article, artd1, ecurrency;
@@ -94,6 +113,7 @@ struct money_row {
 
 // The payment and revenue rows of the bills of the reported reservations `idents`.
 struct reservation_money {
+    row_layout layout;                          // the rows' named values
     std::vector<money_row> payments, revenue;   // each ordered by ident
     QHash<QString, std::vector<money_row*>> by_ident;
     void assign_rest(const QString& ident, int position, const QString& room, const QString& beds);

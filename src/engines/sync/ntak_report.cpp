@@ -28,37 +28,33 @@ const char* const stay_columns[] = {
     "hq.match1r", "hq.rtypeused", "p.checkio", "r.regcode", "r.match2", "r.guest_r", "r.ruser01", "r.ruser02", "r.ruser03",
     "r.ruser04", "r.ruser05", "r.ruser06", "r.ruser07", "r.reg", "r.count", "p.arrival", "p.departure", "g.lastname",
     "g.firstname", "g.zip", "g.birth", "g.nation1", "g.nation2", "g.guest", "r.cdate", "r.wdate"};
-constexpr int k_ident = 0, k_position = 1, k_room = 2, k_info = 5, k_reg = 23, k_arrival = 25,
+constexpr int k_ident = 0, k_position = 1, k_room = 2, k_info = 5, k_reg = 23, k_count = 24, k_arrival = 25,
               k_departure = 26, k_lastname = 27, k_firstname = 28, k_zip = 29, k_nation1 = 31, k_guest = 33,
               k_cdate = 34, k_wdate = 35, k_totalrooms = 36;
 
-std::shared_ptr<const QHash<QString, int>> stay_names()
+// The names of a stay row's fields as the expressions see them, "totalrooms" last.
+QStringList stay_names()
 {
-    static const auto names = [] {
-        auto h = std::make_shared<QHash<QString, int>>();
-        int i = 0;
-        for (const char* c : stay_columns) {
-            QString name = s(c).section(u'.', 1);
-            if (s(c) == u"p.checkio")
-                name = s("checkiop");
-            h->insert(name, i++);
-        }
-        h->insert(s("totalrooms"), i);
-        return std::shared_ptr<const QHash<QString, int>>(h);
-    }();
-    return names;
+    QStringList out;
+    for (const char* c : stay_columns)
+        out << (s(c) == u"p.checkio" ? s("checkiop") : s(c).section(u'.', 1));
+    out << s("totalrooms");
+    return out;
 }
+
+// A room booking of a path with its reservation, path and guest: the fields the report writes,
+// and the named values of those the configured expressions name.
+struct stay {
+    named_row fields;
+    QString ident, room, info, reg, nation1, guest, lastname, firstname, zip;
+    long long position = 0, count = 0, totalrooms = 0;
+    xbase::date arrival, departure;
+};
 
 struct traveller {
     QString nation1, nation2, firstname, lastname, gender, puser01, zip, room;
     xbase::date birth, arrival, departure;
 };
-
-QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
-xbase::date date_of(const xbase::value& v)
-{
-    return v.is_datetime() ? v.as_datetime().to_date() : v.is_date() ? v.as_date() : xbase::date();
-}
 
 void rooms_document(db::session& ss, nelv& n, settings& cfg, const QString& org, const QString& firm,
                     const xbase::datetime& lastpdate, const xbase::date& today, document& out)
@@ -121,9 +117,10 @@ void rooms_document(db::session& ss, nelv& n, settings& cfg, const QString& org,
     out.xml = x.finish();
 }
 
-// The stay rows of step 4, with totalrooms; ordered by reg, ident, position.
-std::vector<named_row> stay_rows(db::session& ss, const QString& org, const QString& firm, const xbase::datetime& lastpdate,
-                                 settings& cfg, const xbase::settings& set)
+// The stay rows of step 4, with totalrooms; ordered by reg, ident, position. `excl` is the
+// condition a row must meet, laid out on `layout`.
+std::vector<stay> stay_rows(db::session& ss, const QString& org, const QString& firm, const xbase::datetime& lastpdate,
+                            configured_expression& excl, const row_layout& layout)
 {
     QString orgc = org, firmc = firm;
     ss.read_cells(s("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(org), xbase::value(firm)},
@@ -137,10 +134,9 @@ std::vector<named_row> stay_rows(db::session& ss, const QString& org, const QStr
     QStringList cols;
     for (const char* c : stay_columns)
         cols << s(c);
-    const auto names = stay_names();
-    configured_expression excl(cfg.exclres, set);
-    std::vector<named_row> rows;
+    std::vector<stay> rows;
     QHash<QString, int> per_path;
+    const int totalrooms_at = layout.slot(k_totalrooms);
     ss.read_cells(s("SELECT ") + cols.join(s(", ")) +
                       s(" FROM s_reser r INNER JOIN s_reser_p p ON p.org = r.org AND p.firm = r.firm AND p.ident = r.ident "
                         "INNER JOIN s_reser_hq hq ON hq.org = p.org AND hq.firm = p.firm AND hq.ident = p.ident "
@@ -152,20 +148,40 @@ std::vector<named_row> stay_rows(db::session& ss, const QString& org, const QStr
                       const xbase::datetime stamp = c.datetime(k_cdate).empty() ? c.datetime(k_wdate) : c.datetime(k_cdate);
                       if (!lastpdate.empty() && stamp < lastpdate)
                           return true;
-                      named_row r{names, {}};
-                      r.values.reserve(std::size(stay_columns) + 1);
-                      for (int i = 0; i < int(std::size(stay_columns)); ++i)
-                          r.values.push_back(c.value(i));
-                      r.values.push_back(xbase::value(0));
-                      if (!excl.met(r.fields()))
+                      stay r;
+                      r.fields = layout.row();
+                      if (!layout.fields.isEmpty()) {
+                          r.fields.values.reserve(size_t(layout.fields.size()));
+                          for (int i = 0; i < int(std::size(stay_columns)); ++i)
+                              if (layout.slot(i) >= 0)
+                                  r.fields.values.push_back(c.value(i));
+                          if (totalrooms_at >= 0)
+                              r.fields.values.push_back(xbase::value(0));
+                      }
+                      if (!excl.met(r.fields.values))
                           return true;
-                      ++per_path[c.text(k_ident) + u'/' + QString::number(c.number(k_position).to_int())];
+                      r.ident = c.text(k_ident);
+                      r.position = c.number(k_position).to_int();
+                      r.room = c.text(k_room);
+                      r.info = c.text(k_info);
+                      r.reg = c.text(k_reg);
+                      r.count = c.number(k_count).to_int();
+                      r.arrival = c.date(k_arrival);
+                      r.departure = c.date(k_departure);
+                      r.lastname = c.text(k_lastname).trimmed();
+                      r.firstname = c.text(k_firstname).trimmed();
+                      r.zip = c.text(k_zip).trimmed();
+                      r.nation1 = c.text(k_nation1);
+                      r.guest = c.text(k_guest).remove(u' ');
+                      ++per_path[r.ident + u'/' + QString::number(r.position)];
                       rows.push_back(std::move(r));
                       return true;
                   });
-    for (named_row& r : rows)
-        r.values[k_totalrooms] = xbase::value(
-            per_path.value(text_of(r.values[k_ident]) + u'/' + QString::number(r.number(s("position")).to_int())));
+    for (stay& r : rows) {
+        r.totalrooms = per_path.value(r.ident + u'/' + QString::number(r.position));
+        if (totalrooms_at >= 0)
+            r.fields.values[size_t(totalrooms_at)] = xbase::value(int(r.totalrooms));
+    }
     return rows;
 }
 
@@ -188,21 +204,20 @@ std::map<QString, std::vector<traveller>> travellers_of(db::session& ss, const Q
 }
 
 // The travellers of one stay row, by the first rule that fits.
-std::vector<const traveller*> row_travellers(const named_row& r, const std::vector<traveller>* all)
+std::vector<const traveller*> row_travellers(const stay& r, const std::vector<traveller>* all)
 {
     std::vector<const traveller*> out;
     if (!all)
         return out;
-    const long long total = r.number(s("totalrooms")).to_int(), count = r.number(s("count")).to_int();
+    const long long total = r.totalrooms, count = r.count;
     const bool everyone = (total == 1) || (total == count);
     const bool by_dates = !everyone && count != 1;
     // rooms compare as the path stores its room
     static const int room_w = data::schema_loader::declared_width(s("s_reser_pa"), s("room"));
-    const QString six = xbase::padr(text_of(r.values[k_room]), room_w);
     for (const traveller& t : *all) {
-        if (!everyone && xbase::padr(t.room, room_w) != six)
+        if (!everyone && !same_padded(t.room, r.room, room_w))
             continue;
-        if (by_dates && (t.arrival != date_of(r.values[k_arrival]) || t.departure != date_of(r.values[k_departure])))
+        if (by_dates && (t.arrival != r.arrival || t.departure != r.departure))
             continue;
         out.push_back(&t);
     }
@@ -228,38 +243,39 @@ void write_guest(xml_out& x, nelv& n, QHash<QString, QString>& nations, const tr
 struct stay_writer {
     nelv& n;
     settings& cfg;
-    configured_expression status, channel;
+    configured_expression &status, &channel;   // laid out on the stays' named values
     QHash<QString, QString> nations;
     xml_out x{s("reservations")};
 
-    void row(const named_row& r, const std::vector<const traveller*>& guests)
+    void row(const stay& r, const std::vector<const traveller*>& guests)
     {
-        const QString ident = xbase::rtrim(text_of(r.values[k_ident])), rid = room_id(text_of(r.values[k_room]));
-        const QString pos = QString::number(r.number(s("position")).to_int());
-        const QStringList beds = beds_of(text_of(r.values[k_info]));
-        const QString chan = cfg.has_channel ? expression_text(channel, r) : s("OTA");
-        const QString state = expression_text(status, r);
+        const QString ident = xbase::rtrim(r.ident), rid = room_id(r.room);
+        const QString pos = QString::number(r.position);
+        const QStringList beds = beds_of(r.info);
+        const QString chan = cfg.has_channel ? expression_text(channel, r.fields) : s("OTA");
+        const QString state = expression_text(status, r.fields);
+        const QString checkin = iso_date(r.arrival), checkout = iso_date(r.departure), reg = xbase::ltrim(r.reg);
         for (int i = 0; i < std::max<int>(1, int(beds.size())); ++i) {
             const QString bed = beds.isEmpty() ? QString() : beds[i];
             const QString tail = pos + u'-' + rid + (bed.isEmpty() ? QString() : u'-' + bed);
             x.open("reservation");
             for (const char* c : {"channelId", "channelNTAK", "channelName"})
                 x.text(c, chan);
-            x.text("checkin", iso_date(date_of(r.values[k_arrival])));
-            x.text("checkout", iso_date(date_of(r.values[k_departure])));
+            x.text("checkin", checkin);
+            x.text("checkout", checkout);
             x.text("resId", ident + u'-' + tail);
-            x.text("resNr", xbase::ltrim(text_of(r.values[k_reg])) + u'-' + tail);
+            x.text("resNr", reg + u'-' + tail);
             if (bed.isEmpty())
                 x.text("roomId", rid);
             else
                 x.text("bedId", rid + u'-' + bed);
             x.text("status", state);
             x.open("customer");
-            x.text("countryOfRes", two_letters(n, nations, text_of(r.values[k_nation1])));
-            x.text("custId", text_of(r.values[k_guest]).remove(u' '));
-            x.text("firstName", text_of(r.values[k_firstname]).trimmed());
-            x.text("lastName", text_of(r.values[k_lastname]).trimmed());
-            x.text("zip", text_of(r.values[k_zip]).trimmed());
+            x.text("countryOfRes", two_letters(n, nations, r.nation1));
+            x.text("custId", r.guest);
+            x.text("firstName", r.firstname);
+            x.text("lastName", r.lastname);
+            x.text("zip", r.zip);
             x.close();
             if (!guests.empty()) {
                 x.open("guests");
@@ -280,29 +296,26 @@ void stays_and_money(db::session& ss, nelv& n, settings& cfg, const QString& org
                      const xbase::datetime& lastpdate, std::vector<document>& out)
 {
     const xbase::settings& set = ss.settings();
-    const std::vector<named_row> rows = stay_rows(ss, org, firm, lastpdate, cfg, set);
+    configured_expression excl(cfg.exclres, set), status(cfg.status, set), channel(cfg.channel, set);
+    const row_layout layout = row_layout::of(stay_names(), {&excl, &status, &channel});
+    const std::vector<stay> rows = stay_rows(ss, org, firm, lastpdate, excl, layout);
     if (rows.empty())
         return;
     std::vector<QString> idents;
     std::set<QString> ident_set;
-    for (const named_row& r : rows)
-        if (ident_set.insert(text_of(r.values[k_ident])).second)
-            idents.push_back(xbase::rtrim(text_of(r.values[k_ident])));
+    for (const stay& r : rows)
+        if (ident_set.insert(r.ident).second)
+            idents.push_back(xbase::rtrim(r.ident));
     reservation_money money = read_reservation_money(ss, framework::house_key(org, firm), idents, cfg, set);
     const auto travellers = travellers_of(ss, org, firm, ident_set);
-    stay_writer w{n, cfg, configured_expression(cfg.status, set), configured_expression(cfg.channel, set), {}};
-    const named_row* previous = nullptr;
-    const auto rest_of = [&](const named_row& p) {
-        money.assign_rest(xbase::rtrim(text_of(p.values[k_ident])), int(p.number(s("position")).to_int()),
-                          text_of(p.values[k_room]), text_of(p.values[k_info]));
-    };
-    for (const named_row& r : rows) {
-        const QString ident = text_of(r.values[k_ident]);
-        if (previous && text_of(previous->values[k_ident]) != ident)
+    stay_writer w{n, cfg, status, channel, {}};
+    const stay* previous = nullptr;
+    const auto rest_of = [&](const stay& p) { money.assign_rest(xbase::rtrim(p.ident), int(p.position), p.room, p.info); };
+    for (const stay& r : rows) {
+        if (previous && previous->ident != r.ident)
             rest_of(*previous);
-        money.assign_own(xbase::rtrim(ident), int(r.number(s("position")).to_int()), text_of(r.values[k_room]),
-                         text_of(r.values[k_info]));
-        const auto t = travellers.find(ident);
+        money.assign_own(xbase::rtrim(r.ident), int(r.position), r.room, r.info);
+        const auto t = travellers.find(r.ident);
         w.row(r, row_travellers(r, t == travellers.end() ? nullptr : &t->second));
         previous = &r;
     }

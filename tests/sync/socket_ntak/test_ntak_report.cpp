@@ -187,6 +187,7 @@ private slots:
     void report_byte_for_byte();
     void unreachable();
     void money_and_texts();
+    void expressions_name_the_grouped_line();
 
 private:
     throwaway_ca ca_;
@@ -347,6 +348,43 @@ void test_ntak_report::money_and_texts()
             unit_name = r.readElementText();
     QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
     QCOMPARE(unit_name, s("A]]>B & Co"));
+}
+
+// The configured expressions see the grouped line as the documents send it, whatever they
+// name and however they write it: a summed amount in capitals, a column behind its table's
+// name, a condition (the revenue it holds for is sent) over a column the documents
+// do not send.
+void test_ntak_report::expressions_name_the_grouped_line()
+{
+    house_fixture fx;
+    fx.house({{s("descript"), v("Duna")}});
+    fx.insert(s("s_room"), {{s("room"), v("101")}, {s("bed"), xbase::decimal(1)}, {s("rtype"), v("1")}});
+    for (const auto& [code, control] : std::vector<std::pair<const char*, QString>>{
+             {"income1", s("ALLTRIM(STR(EAMOUNT, 8, 2)) + '/' + ALLTRIM(Jposno)")},
+             {"pay1", s("LOWER(ALLTRIM(s_journal.Article))")},
+             {"exclinc", s("jtax > 20")}})
+        fx.code(s("hungary"), s(code), control);
+    const QString g = house_fixture::guest_no(1);
+    fx.guest(g, s("IND"), {{s("lastname"), v("Szabo")}});
+    fx.reservation(s("R1"), s("1"), g, {{s("count"), xbase::decimal(1)}});
+    fx.path(s("R1"), 1, ymd(2027, 5, 10), 1, 1);
+    fx.booking(s("R1"), 1, s("101"));
+    fx.journal_head(s("R1"), 1, {{s("jstate"), v("B")}});
+    const auto line = [&](const char* jtype, const char* article, const char* amount, const char* jtax) {
+        fx.journal_line(s("R1"), 1, s(article), ymd(2027, 5, 10), 1, dec(amount), s("1"), dec(jtax),
+                        {{s("jtype"), v(jtype)}, {s("room"), v("101")}, {s("position"), xbase::decimal(1)},
+                         {s("eamount"), dec(amount)}, {s("jposno"), v("007")}, {s("jinv_date"), ymd(2027, 5, 10)}});
+    };
+    line(" ", "ROOM", "30", "27");
+    line(" ", "ROOM", "20", "27");
+    line(" ", "TAX", "5", "0");   // left out by the condition
+    line("P", "CASH", "55", "0");
+    const auto docs = engines::sync::ntak::build(fx.session(), fx.config(s("m_internet")), framework::house_key(fx.org(), fx.firm()), {}, ymd(2027, 5, 20));
+    QCOMPARE(docs.size(), size_t(6));
+    QCOMPARE(docs[3].elements, 1);
+    QVERIFY2(docs[3].xml.contains("<amount>50.00</amount>"), docs[3].xml.constData());
+    QVERIFY2(docs[3].xml.contains("<productNtak>50.00/007</productNtak>"), docs[3].xml.constData());
+    QVERIFY2(docs[2].xml.contains("<ptNtak>cash</ptNtak>"), docs[2].xml.constData());
 }
 
 QTEST_MAIN(test_ntak_report)
