@@ -7,8 +7,9 @@
 //   sought as a form opens it; a grid's reads (pages of 40 rows at 100 places of the order,
 //   the count of the visible rows); a change of 10,000 rows saved in one transaction; a
 //   query through the translator read in one pass; the fill of a work cursor; and on the
-//   project's schema the save of 10,000 new reservation days whose triggers keep the
-//   per-night totals, and the save of a 7-night stay.
+//   project's schema the save of 10,000 new reservation days with the per-night totals (the
+//   store's save stands the table's insert trigger aside and writes each night's change once),
+//   and the save of a 7-night stay.
 // The server: the one whose socket folder the file HQ_PG_SERVER names (as in the test run),
 // else one of the run's own, started with scripts/pg-test-server in a temporary folder
 // (a Unix socket only) and stopped at the end. No other host is ever contacted.
@@ -420,23 +421,36 @@ void day_cases(const bench_server& srv)
     if (layer)
         for (long long p : places)
             marks.push_back(cp->mark_of(p));
-    const auto layer_pages = [&] {
+    const auto layer_pages = [&](bench::answer* rows_read) {
         long long n = 0;
         for (const bookmark& b : marks)
-            for (const row_view& v : cp->read_page(b, page_rows))
+            for (const row_view& v : cp->read_page(b, page_rows)) {
                 n += v.values[7].number().mantissa() > 0 ? 1 : 0;
+                if (rows_read)
+                    rows_read->row(v.mark.recno, static_cast<long long>(v.values[7].number().mantissa()));
+            }
         return n;
     };
     const char* page_case = "server: page of 40 rows at 100 places of 1000000";
-    expect_same_pg(page_case, layer, [&] { return bench::answer().row("rows with beds", layer_pages()); },
-                   [&] { return bench::answer().row("rows with beds", floor.pages(place_keys, page_rows)); });
-    compare_pg(page_case, layer, [&] { layer_pages(); }, [&] { floor.pages(place_keys, page_rows); });
+    // each page's rows (record number and beds), then the rows with beds
+    expect_same_pg(page_case, layer, [&] {
+        bench::answer a;
+        const long long n = layer_pages(&a);
+        return a.row("rows with beds", n);
+    }, [&] {
+        bench::answer a;
+        const long long n = floor.pages(place_keys, page_rows, &a);
+        return a.row("rows with beds", n);
+    });
+    compare_pg(page_case, layer, [&] { layer_pages(nullptr); }, [&] { floor.pages(place_keys, page_rows); });
     expect_same_pg("server: count of the visible rows", layer, [&] { return bench::answer().row(cp->visible_count()); },
                    [&] { return bench::answer().row(floor.count()); });
     compare_pg("server: count of the visible rows", layer, [&] { cp->visible_count(); }, [&] { floor.count(); });
     // The layer keeps the count until a commit to the table: cold, another desk's commit of
-    // one row written with its own values before each round drops it (the goal holds for cold).
+    // one row written with its own values before every call of either side drops it (the
+    // goal holds for cold): before the first round, then after each side.
     const std::string other_desk = "UPDATE " + table + " SET beds = beds WHERE _recno = (SELECT min(_recno) FROM " + table + ")";
+    raw.exec(other_desk);
     compare_pg("server: count of the visible rows, cold", layer, [&] { cp->visible_count(); }, [&] { floor.count(); }, 9,
                [&] { raw.exec(other_desk); });
 
@@ -586,19 +600,48 @@ void totals_cases(const bench_server& srv)
     }, [&] { raw_save(batches.at(raw_round++), 0, reser_days::rows); }, 7);
     expect_same_pg("server: the totals after the saves", layer, [&] { return floor.nights(false); }, [&] { return floor.nights(true); });
 
-    // A reservation: one guest, 7 nights in a row, each save its own stay.
-    const std::vector<reser_days::day> stay = reser_days::stays(batches.at(1), 41);
+    // A reservation: one guest, 7 nights in a row, each save its own stay; the first stay
+    // saved by each side before the rounds, the rows stored and the nights compared.
+    constexpr int stay_rounds = 41;
+    const std::vector<reser_days::day> stay = reser_days::stays(batches.at(1), stay_rounds + 1);
     size_t layer_at = 0, raw_at = 0;
-    compare_pg("server: save of a stay of 7 day rows with the per-night totals", layer, [&] {
+    const char* stay_case = "server: save of a stay of 7 day rows with the per-night totals";
+    expect_same_pg(stay_case, layer, [&] {
+        write->save(*layer.s, *days, stay, layer_at, 7);
+        layer_at += 7;
+        return bench::answer(floor.days(false, "S")).line("nights").append(floor.nights(false));
+    }, [&] {
+        raw_save(stay, raw_at, 7);
+        raw_at += 7;
+        return bench::answer(floor.days(true, "S")).line("nights").append(floor.nights(true));
+    });
+    compare_pg(stay_case, layer, [&] {
         write->save(*layer.s, *days, stay, layer_at, 7);
         layer_at += 7;
     }, [&] {
         raw_save(stay, raw_at, 7);
         raw_at += 7;
-    }, 41);
+    }, stay_rounds);
+    expect_same_pg("server: the stays and totals after the saves", layer,
+                   [&] { return bench::answer(floor.days(false, "S")).line("nights").append(floor.nights(false)); },
+                   [&] { return bench::answer(floor.days(true, "S")).line("nights").append(floor.nights(true)); });
 
-    // The layer's own part of the bulk save: the same saves against raw inserts into the
-    // table itself, the server's triggers keeping the totals on both sides.
+    // The nights and the holders' nights of the store as its rows make them (the script's
+    // views): a save on the table itself must leave them so, the layer's and the floor's alike.
+    const auto totals_follow_rows = [&](const char* after) {
+        long long off = 0;
+        for (const char* t : {"_hq_nights", "_hq_night_holders"})
+            off += raw.exec(std::string("SELECT count(*) FROM ((SELECT * FROM hqvar.") + t + " EXCEPT SELECT * FROM hqvar." + t
+                            + "_rows) UNION ALL (SELECT * FROM hqvar." + t + "_rows EXCEPT SELECT * FROM hqvar." + t + ")) x")
+                       .integer(0, 0);
+        if (off != 0)
+            fail(std::string("the totals do not follow the rows after ") + after + " (" + std::to_string(off) + " rows differ)");
+    };
+    totals_follow_rows("the saves into the twins");
+
+    // The same saves into the table itself on both sides (the store's save stands its insert
+    // trigger aside and writes the nights' totals itself; the floor does likewise), against
+    // the floor above on the twins.
     std::vector<std::vector<reser_days::day>> more;
     for (int i = 0; i < 10; ++i)
         more.push_back(make.rows(reser_days::rows));
@@ -609,34 +652,41 @@ void totals_cases(const bench_server& srv)
             d.ident = prefix + d.ident;
         return batch;
     };
-    expect_same_pg("server: save of 10000 day rows, the table's triggers on both sides", layer, [&] {
+    const char* itself_case = "server: save of 10000 day rows into the table itself";
+    expect_same_pg(itself_case, layer, [&] {
         write->save(*layer.s, *days, renamed(both, "P"), 0, reser_days::rows);
         return floor.days(false, "P");
     }, [&] {
         raw_save(renamed(both, "Q"), 0, reser_days::rows, true);
         return floor.days(false, "Q");
     });
+    totals_follow_rows("a save of each side into the table itself");
     size_t more_at = 0;
-    compare_pg("server: save of 10000 day rows, the table's triggers on both sides", layer, [&] {
+    compare_pg(itself_case, layer, [&] {
         write->save(*layer.s, *days, more.at(more_at++), 0, reser_days::rows);
     }, [&] { raw_save(more.at(more_at++), 0, reser_days::rows, true); }, 5);
-    // And the stay: its floor above writes twins without triggers.
-    const std::vector<reser_days::day> layer_stays = reser_days::stays(batches.at(2), 41, "T"),
-                                       raw_stays = reser_days::stays(batches.at(2), 41, "U");
+    // And the stay, each side's stays under idents of its own.
+    const std::vector<reser_days::day> layer_stays = reser_days::stays(batches.at(2), stay_rounds + 1, "T"),
+                                       raw_stays = reser_days::stays(batches.at(2), stay_rounds + 1, "U");
     layer_at = raw_at = 0;
-    compare_pg("server: save of a stay of 7 day rows, the table's triggers on both sides", layer, [&] {
+    const char* itself_stay_case = "server: save of a stay of 7 day rows into the table itself";
+    expect_same_pg(itself_stay_case, layer, [&] {
+        write->save(*layer.s, *days, layer_stays, layer_at, 7);
+        layer_at += 7;
+        return floor.days(false, "T");
+    }, [&] {
+        raw_save(raw_stays, raw_at, 7, true);
+        raw_at += 7;
+        return floor.days(false, "U");
+    });
+    compare_pg(itself_stay_case, layer, [&] {
         write->save(*layer.s, *days, layer_stays, layer_at, 7);
         layer_at += 7;
     }, [&] {
         raw_save(raw_stays, raw_at, 7, true);
         raw_at += 7;
-    }, 41);
-    if (raw.exec("SELECT count(*) FROM (SELECT org, firm, regdate, bg, be, pg, pe FROM hqvar._hq_nights EXCEPT "
-                   "SELECT org, firm, regdate, sum(CASE WHEN reduce_q = 'N' THEN 0 ELSE beds END), "
-                   "sum(CASE WHEN reduce_q = 'N' THEN beds ELSE 0 END), sum(CASE WHEN reduce_q = 'N' THEN 0 ELSE number END), "
-                   "sum(CASE WHEN reduce_q = 'N' THEN number ELSE 0 END) FROM hqvar.s_reser_d WHERE _del = 0 "
-                   "GROUP BY org, firm, regdate) x").integer(0, 0) != 0)
-        std::printf("the totals do not follow the rows\n");
+    }, stay_rounds);
+    totals_follow_rows("the saves into the table itself");
 }
 
 }  // namespace

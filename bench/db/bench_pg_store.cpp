@@ -122,6 +122,7 @@ int main(int argc, char** argv)
             return q;
         };
         const std::string read_layer = text_for(layer_table), read_raw = text_for(raw_table);
+        raw.prepare_read(read_raw);
         long long sink = 0;
         const auto read_layer_all = [&] {
             store::result r = st.rows(read_layer, {});
@@ -132,10 +133,10 @@ int main(int argc, char** argv)
         };
         {
             const auto [n, sum] = read_layer_all();
-            const auto [rn, rsum] = raw.read_all(read_raw);
+            const auto [rn, rsum] = raw.read_all();
             bench::expect_same("read all rows, the rows and their sum", bench::answer().row(n, sum), bench::answer().row(rn, rsum));
         }
-        bench::compare("read all rows in tag order", [&] { sink += read_layer_all().second; }, [&] { sink += raw.read_all(read_raw).second; });
+        bench::compare("read all rows in tag order", [&] { sink += read_layer_all().second; }, [&] { sink += raw.read_all().second; });
         // Seeks of one row by the first three key parts of the unique tag, as a cursor's
         // seek asks the store: its statement prepared once, bound and stepped per seek.
         const auto& ks = layout.sql(layout.plan_index(QStringLiteral("lkey")));

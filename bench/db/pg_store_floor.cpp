@@ -7,11 +7,22 @@
 
 namespace bench {
 
+namespace {
+
+// The writer's turn of a write transaction (the store's transaction-level advisory lock).
+const char* writer_turn = "SELECT pg_advisory_xact_lock(4611686018427387902)";
+
+}  // namespace
+
 struct pg_store_floor::impl {
     raw_pg pg;
     std::string table;
     long long looked = 0;   // the values' lengths, as a reader looks at them
-    impl(const QString& host, const QString& database, const QString& user) : pg(host, database, user) {}
+    impl(const QString& host, const QString& database, const QString& user) : pg(host, database, user)
+    {
+        // the session as the store sets its own: its lock wait, each prepared statement planned once
+        pg.exec("SET lock_timeout = 10000; SET plan_cache_mode = force_generic_plan");
+    }
 };
 
 pg_store_floor::pg_store_floor(const QString& host, const QString& database, const QString& user)
@@ -29,20 +40,22 @@ void pg_store_floor::prepare_insert(const std::string& table, const std::string&
 void pg_store_floor::write(const std::vector<std::vector<raw_value>>& rows)
 {
     std::vector<QByteArray> texts;
-    d_->pg.in_transaction([&] {
-        d_->pg.exec("DELETE FROM " + d_->table);
-        for (const std::vector<raw_value>& r : rows) {
-            texts.clear();
-            for (const raw_value& v : r)
-                texts.push_back(v.is_text ? v.t : QByteArray::number(v.i));
-            d_->pg.run("insert", texts);
-        }
-    });
+    d_->pg.exec(std::string("BEGIN; ") + writer_turn);   // one round trip
+    d_->pg.exec("DELETE FROM " + d_->table);
+    for (const std::vector<raw_value>& r : rows) {
+        texts.clear();
+        for (const raw_value& v : r)
+            texts.push_back(v.is_text ? v.t : QByteArray::number(v.i));
+        d_->pg.run("insert", texts);
+    }
+    d_->pg.exec("COMMIT");
 }
 
-std::pair<long long, long long> pg_store_floor::read_all(const std::string& read)
+void pg_store_floor::prepare_read(const std::string& read) { d_->pg.prepare("read", read); }
+
+std::pair<long long, long long> pg_store_floor::read_all()
 {
-    const pg_rows r = d_->pg.exec(read);
+    const pg_rows r = d_->pg.run("read");
     long long sum = 0;
     for (int i = 0; i < r.rows(); ++i) {
         sum += r.integer(i, 0);

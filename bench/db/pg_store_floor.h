@@ -1,7 +1,9 @@
 // The raw floor of the PostgreSQL store's benchmark (bench_pg_store), on the raw kit's libpq
-// connection: rows written by a prepared insert in one transaction (the round's rows before
-// them deleted), the table read whole in an order, seeks of one row by a prepared statement.
-// The statements' texts are the store's own (the same table, columns and order), handed in.
+// connection set up as the store sets up its own (each prepared statement planned once):
+// rows written by a prepared insert in one write transaction that takes the writer's turn, as
+// the store's does (the round's rows before them deleted), the table read whole in an order
+// by a statement prepared once, seeks of one row by a prepared statement. The statements'
+// texts are the store's own (the same table, columns and order), handed in.
 #pragma once
 
 #include <memory>
@@ -33,9 +35,10 @@ public:
     // The rows written in one transaction (each value sent as its text), the table's rows
     // deleted first.
     void write(const std::vector<std::vector<raw_value>>& rows);
-    // Every row of `read` stepped, each value looked at: the rows and the sum of the first
-    // column's values.
-    std::pair<long long, long long> read_all(const std::string& read);
+    // The read of the whole table prepared; every row of it stepped, each value looked at:
+    // the rows and the sum of the first column's values.
+    void prepare_read(const std::string& read);
+    std::pair<long long, long long> read_all();
     // The seek ($1, $2, $3) prepared; each key sought; the rows found.
     void prepare_seek(const std::string& seek);
     long long seek(const std::vector<std::vector<QByteArray>>& keys);

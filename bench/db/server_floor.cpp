@@ -1,7 +1,9 @@
 #include "server_floor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace bench::server {
 
@@ -23,7 +25,21 @@ std::vector<const char*> params_of(const std::vector<std::string>& texts)
 
 void begin_write(raw_pg& pg) { pg.exec(std::string("BEGIN; ") + writer_turn); }  // one round trip
 
+// An array parameter of the server, "{a,b,c}", of the values' texts.
+std::string array_of(const std::vector<long long>& values)
+{
+    std::string a = "{";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            a += ',';
+        a += std::to_string(values[i]);
+    }
+    return a + '}';
+}
+
 }  // namespace
+
+void set_up_as_the_store(raw_pg& pg) { pg.exec("SET lock_timeout = 10000; SET plan_cache_mode = force_generic_plan"); }
 
 answer tally::as_answer() const
 {
@@ -33,6 +49,7 @@ answer tally::as_answer() const
 
 day_rows::day_rows(raw_pg& pg, const std::string& table) : pg_(pg)
 {
+    set_up_as_the_store(pg_);
     const std::string cells = day_cells, order = day_order;
     pg_.prepare("range", "SELECT " + cells + " FROM " + table + " WHERE _del = 0 AND (org, firm, regdate) >= ($1, $2, $3) ORDER BY " + order
                              + " LIMIT $4");
@@ -86,7 +103,7 @@ std::vector<std::string> day_rows::key_at(long long recno)
     return k;
 }
 
-long long day_rows::pages(const std::vector<std::vector<std::string>>& keys, int rows)
+long long day_rows::pages(const std::vector<std::vector<std::string>>& keys, int rows, answer* rows_read)
 {
     long long with_beds = 0;
     const std::string limit = std::to_string(rows);
@@ -99,6 +116,8 @@ long long day_rows::pages(const std::vector<std::vector<std::string>>& keys, int
             for (int c = 0; c < 6; ++c)  // the cells as a grid shows them
                 cells[c] = r.text(i, c + 1);
             with_beds += r.integer(i, 8) > 0;
+            if (rows_read)
+                rows_read->row(r.integer(i, 0), r.integer(i, 8));
         }
     }
     return with_beds;
@@ -123,18 +142,14 @@ void day_rows::make_work(const std::string& columns, int values)
         marks += (i > 1 ? ", $" : "$") + std::to_string(i);
     pg_.prepare("work", "INSERT INTO pg_temp.w_days " + columns + " VALUES (" + marks + ")");
     pg_.prepare("work_rows", "SELECT " + columns.substr(1, columns.size() - 2) + " FROM pg_temp.w_days ORDER BY _recno");
-    pg_.prepare("work_top", "SELECT " + columns.substr(1, columns.size() - 2) + " FROM pg_temp.w_days WHERE _del = 0 ORDER BY _recno LIMIT 8");
+    pg_.prepare("work_top", "SELECT _recno, beds FROM pg_temp.w_days WHERE _del = 0 ORDER BY _recno LIMIT 8");
 }
 
 void day_rows::fill_work(const std::vector<std::vector<std::string>>& rows)
 {
     // The table is this connection's own and only this fill writes it: while the rows given
     // are those of the last fill, it holds them without a read.
-    if (work_kept_ && rows == work_last_) {
-        pg_.run("work_top");
-        return;
-    }
-    pg_.in_transaction([&] {
+    if (!work_kept_ || rows != work_last_) {
         const pg_rows now = pg_.run("work_rows");
         bool same = now.rows() == int(rows.size());
         for (int i = 0; same && i < now.rows(); ++i)
@@ -143,14 +158,16 @@ void day_rows::fill_work(const std::vector<std::vector<std::string>>& rows)
                 same = now.null(i, c) ? false
                                       : PQgetlength(now.get(), i, c) == int(want.size()) && want.compare(0, want.size(), PQgetvalue(now.get(), i, c)) == 0;
             }
-        if (same)
-            return;
-        pg_.exec("DELETE FROM pg_temp.w_days");
-        for (const std::vector<std::string>& row : rows)
-            pg_.run("work", params_of(row));
-    });
-    work_last_ = rows;
-    work_kept_ = true;
+        // a write transaction only where a row differs
+        if (!same)
+            pg_.in_transaction([&] {
+                pg_.exec("DELETE FROM pg_temp.w_days");
+                for (const std::vector<std::string>& row : rows)
+                    pg_.run("work", params_of(row));
+            });
+        work_last_ = rows;
+        work_kept_ = true;
+    }
     // the first rows read, as a list shown over the filled table takes them
     pg_.run("work_top");
 }
@@ -203,11 +220,13 @@ answer day_rows::beds_and_versions(const std::vector<long long>& recnos)
 totals::totals(raw_pg& pg, int types, int ident_width, long long beds_scale)
     : pg_(pg), types_(types), ident_width_(ident_width), beds_scale_(beds_scale)
 {
+    set_up_as_the_store(pg_);
     // The twins: the same columns, defaults and indexes, no triggers.
     pg_.exec("CREATE SCHEMA raw");
     pg_.exec("CREATE TABLE raw.twin_days (LIKE hqvar.s_reser_d INCLUDING ALL)");
     pg_.exec("CREATE TABLE raw.twin_nights (LIKE hqvar._hq_nights INCLUDING ALL)");
-    // (the record numbers given, as the layer gives them)
+    pg_.exec("CREATE TABLE raw.twin_holders (LIKE hqvar._hq_night_holders INCLUDING ALL)");
+    // (the record numbers given, as the layer gives them, after the last one stored)
     std::string cols = "org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number";
     std::string marks = "'001', '002', $1, 1, $2, $3, '1', $4, $5, $6";
     for (int t = 1; t <= types; ++t) {
@@ -216,31 +235,58 @@ totals::totals(raw_pg& pg, int types, int ident_width, long long beds_scale)
     }
     cols += ", _recno";
     marks += ", $" + std::to_string(7 + types);
-    pg_.prepare("day", "INSERT INTO raw.twin_days (" + cols + ") VALUES (" + marks + ")");
-    // `kept`: into the table itself, whose triggers keep the totals (no sums of its own).
-    pg_.prepare("day_kept", "INSERT INTO hqvar.s_reser_d (" + cols + ") VALUES (" + marks + ")");
-    std::string sums = "org, firm, regdate, bg, be, pg, pe", vals = "'001', '002', $1, $2, $3, $4, $5", upd;
-    for (const char* k : {"bg", "be", "pg", "pe"})
-        upd += std::string(upd.empty() ? "" : ", ") + k + " = raw.twin_nights." + k + " + excluded." + k;
-    for (int t = 1; t <= types; ++t)
-        for (const char* k : {"g", "e"}) {
-            const std::string c = k + std::to_string(t);
-            sums += ", " + c;
-            vals += ", $" + std::to_string(4 + (k[0] == 'g' ? t + 1 : types + t + 1));
-            upd += ", " + c + " = raw.twin_nights." + c + " + excluded." + c;
-        }
-    pg_.prepare("night", "INSERT INTO raw.twin_nights (" + sums + ") VALUES (" + vals + ") ON CONFLICT (org, firm, regdate)"
-                         " DO UPDATE SET " + upd);
+    // Each statement twice: on the twins, and (`kept`) on the table itself and its totals.
+    struct tables {
+        const char *suffix, *days, *nights, *holders;
+    };
+    for (const tables& t : {tables{"", "raw.twin_days", "raw.twin_nights", "raw.twin_holders"},
+                            tables{"_kept", "hqvar.s_reser_d", "hqvar._hq_nights", "hqvar._hq_night_holders"}}) {
+        const std::string sfx = t.suffix, days = t.days, nights = t.nights, holders = t.holders;
+        pg_.prepare("last" + sfx, "SELECT coalesce(max(_recno), 0) FROM " + days);
+        pg_.prepare("day" + sfx, "INSERT INTO " + days + " (" + cols + ") VALUES (" + marks + ")");
+        // Every night of the batch in one upsert, its sums as arrays of a column each:
+        // regdate, bg, be, pg, pe, g1 .., e1 ...
+        std::string sums = "org, firm, regdate, bg, be, pg, pe", arrays = "$1::bigint[]", upd;
+        for (const char* k : {"g", "e"})
+            for (int c = 1; c <= types; ++c)
+                sums += std::string(", ") + k + std::to_string(c);
+        for (int a = 2; a <= 5 + 2 * types; ++a)
+            arrays += ", $" + std::to_string(a) + "::bigint[]";
+        for (const char* k : {"bg", "be", "pg", "pe"})
+            upd += std::string(upd.empty() ? "" : ", ") + k + " = n." + k + " + excluded." + k;
+        for (const char* k : {"g", "e"})
+            for (int c = 1; c <= types; ++c) {
+                const std::string col = k + std::to_string(c);
+                upd += ", " + col + " = n." + col + " + excluded." + col;
+            }
+        pg_.prepare("nights" + sfx, "INSERT INTO " + nights + " AS n (" + sums + ") SELECT '001', '002', * FROM unnest(" + arrays
+                                        + ") ON CONFLICT (org, firm, regdate) DO UPDATE SET " + upd);
+        // The holder nights among the batch's nights, and a holder's sums moved by the
+        // bookings of its guest and night.
+        pg_.prepare("holders" + sfx, "SELECT regdate, guest_r FROM " + holders
+                                         + " WHERE org = '001' AND firm = '002' AND regdate >= $1 AND regdate <= $2");
+        std::string moved = "bg = h.bg + $3";
+        for (int c = 1; c <= types; ++c)
+            moved += ", g" + std::to_string(c) + " = h.g" + std::to_string(c) + " + $" + std::to_string(3 + c);
+        pg_.prepare("holder" + sfx, "UPDATE " + holders + " AS h SET " + moved
+                                        + " WHERE org = '001' AND firm = '002' AND regdate = $1 AND guest_r = $2");
+    }
 }
 
 void totals::save(const std::vector<day>& batch, size_t from, size_t n, bool kept)
 {
-    // the rows, their sums added up per night, one upsert per night, in one write transaction
+    const size_t to = std::min(batch.size(), from + n);
+    if (from >= to)
+        return;
+    const std::string sfx = kept ? "_kept" : "";
+    // One write transaction; on the table itself its insert trigger stood aside for the
+    // transaction (the setting is the transaction's own), as the store's save stands it.
+    pg_.exec(std::string("BEGIN; ") + writer_turn + (kept ? "; SELECT set_config('hq.totals_aside', 'on', true)" : ""));
+    long long recno = pg_.run("last" + sfx).integer(0, 0);
+    // Per night: bg, be, pg, pe, g1 .., e1 ..
     std::map<long long, std::vector<long long>> per_night;
-    begin_write(pg_);
-    long long recno = kept ? pg_.exec("SELECT coalesce(max(_recno), 0) FROM hqvar.s_reser_d").integer(0, 0) : 0;
     std::vector<std::string> t(size_t(7 + types_));
-    for (size_t i = from; i < from + n && i < batch.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         const day& d = batch[i];
         t[0] = d.ident;
         if (int(t[0].size()) < ident_width_)
@@ -252,57 +298,91 @@ void totals::save(const std::vector<day>& batch, size_t from, size_t n, bool kep
         t[5] = std::to_string(d.number);
         for (int k = 1; k <= types_; ++k)
             t[size_t(5 + k)] = k == d.type ? std::to_string(d.units) : "0";
-        t.back() = std::to_string(kept ? ++recno : ++raw_recno_);
-        pg_.run(kept ? "day_kept" : "day", params_of(t));
-        if (kept)
-            continue;
+        t.back() = std::to_string(++recno);
+        pg_.run("day" + sfx, params_of(t));
         std::vector<long long>& s = per_night[d.night];
         s.resize(size_t(4 + 2 * types_));
         s[d.extra ? 1 : 0] += d.beds * beds_scale_;
         s[d.extra ? 3 : 2] += d.number;
         s[size_t(3 + (d.extra ? types_ : 0) + d.type)] += d.units;
     }
-    std::vector<std::string> nt;
+    // each night's change once
+    std::vector<std::vector<long long>> columns(size_t(5 + 2 * types_));
     for (const auto& [jdn, s] : per_night) {
-        nt.assign(1, std::to_string(jdn));
-        for (long long x : s)
-            nt.push_back(std::to_string(x));
-        pg_.run("night", params_of(nt));
+        columns[0].push_back(jdn);
+        for (size_t k = 0; k < s.size(); ++k)
+            columns[k + 1].push_back(s[k]);
+    }
+    std::vector<std::string> arrays;
+    for (const std::vector<long long>& c : columns)
+        arrays.push_back(array_of(c));
+    pg_.run("nights" + sfx, params_of(arrays));
+    // The holders of the nights: a booking (not an extra one) adds its beds and units to its
+    // guest's holder night where there is one.
+    const std::string lo = std::to_string(per_night.begin()->first), hi = std::to_string(per_night.rbegin()->first);
+    const pg_rows held = pg_.run("holders" + sfx, std::vector<const char*>{lo.c_str(), hi.c_str()});
+    if (held.rows() > 0) {
+        std::set<std::pair<long long, std::string>> holders;
+        for (int i = 0; i < held.rows(); ++i)
+            holders.emplace(held.integer(i, 0), held.bytes(i, 1).toStdString());
+        std::map<std::pair<long long, std::string>, std::vector<long long>> shares;   // beds, g1 ..
+        for (size_t i = from; i < to; ++i) {
+            const day& d = batch[i];
+            const auto key = std::make_pair(d.night, d.guest);
+            if (d.extra || !holders.count(key))
+                continue;
+            std::vector<long long>& s = shares[key];
+            s.resize(size_t(1 + types_));
+            s[0] += d.beds * beds_scale_;
+            s[size_t(d.type)] += d.units;
+        }
+        std::vector<std::string> p;
+        for (const auto& [key, s] : shares) {
+            p.assign({std::to_string(key.first), key.second});
+            for (long long x : s)
+                p.push_back(std::to_string(x));
+            pg_.run("holder" + sfx, params_of(p));
+        }
     }
     pg_.exec("COMMIT");
 }
 
-answer totals::nights(bool twins)
+namespace {
+
+answer rows_of(raw_pg& pg, const std::string& sql, const std::vector<std::string>& skip = {})
 {
     answer a;
-    const pg_rows r = pg_.exec(std::string("SELECT * FROM ") + (twins ? "raw.twin_nights" : "hqvar._hq_nights")
-                               + " WHERE org = '001' AND firm = '002' ORDER BY regdate");
+    const pg_rows r = pg.exec(sql);
     for (int i = 0; i < r.rows(); ++i) {
         QByteArray line;
-        for (int c = 0; c < r.columns(); ++c)
-            line += (c ? "|" : "") + QByteArray(PQfname(r.get(), c)) + '=' + r.bytes(i, c);
+        for (int c = 0; c < r.columns(); ++c) {
+            const std::string name = PQfname(r.get(), c);
+            if (std::find(skip.begin(), skip.end(), name) != skip.end())
+                continue;
+            line += (line.isEmpty() ? "" : "|") + QByteArray(name.c_str()) + '=' + (r.null(i, c) ? QByteArray("NULL") : r.bytes(i, c));
+        }
         a.line(line);
     }
     return a;
 }
 
+}  // namespace
+
+answer totals::nights(bool twins)
+{
+    const std::string where = " WHERE org = '001' AND firm = '002' ORDER BY regdate";
+    answer a = rows_of(pg_, std::string("SELECT * FROM ") + (twins ? "raw.twin_nights" : "hqvar._hq_nights") + where);
+    a.line("holders");
+    return a.append(rows_of(pg_, std::string("SELECT * FROM ") + (twins ? "raw.twin_holders" : "hqvar._hq_night_holders") + where + ", guest_r"));
+}
+
 answer totals::days(bool twins, const std::string& prefix)
 {
-    answer a;
-    const std::string cols = "substr(ident, " + std::to_string(prefix.size() + 1) + ") AS ident, position, regdate, guest_r, quota, "
-                             "reduce_q, beds, number";
-    std::string rts;
-    for (int t = 1; t <= types_; ++t)
-        rts += ", rt" + std::to_string(t);
-    const pg_rows r = pg_.exec("SELECT " + cols + rts + " FROM " + (twins ? "raw.twin_days" : "hqvar.s_reser_d")
-                               + " WHERE _del = 0 AND org = '001' AND firm = '002' AND ident LIKE '" + prefix + "%' ORDER BY ident, regdate");
-    for (int i = 0; i < r.rows(); ++i) {
-        QByteArray line;
-        for (int c = 0; c < r.columns(); ++c)
-            line += (c ? "|" : "") + r.bytes(i, c);
-        a.line(line);
-    }
-    return a;
+    // every column, the ident without its prefix in place of its own
+    const std::string table = twins ? "raw.twin_days" : "hqvar.s_reser_d";
+    return rows_of(pg_, "SELECT substr(ident, " + std::to_string(prefix.size() + 1) + ") AS ident_of_prefix, * FROM " + table
+                            + " WHERE _del = 0 AND org = '001' AND firm = '002' AND ident LIKE '" + prefix + "%' ORDER BY ident, regdate",
+                   {"_recno", "ident"});
 }
 
 }  // namespace bench::server
