@@ -276,15 +276,17 @@ QString varnak::BuildHistoryCursor(db::session& s, const QString& table_field, c
     const QString alias = QStringLiteral("hc_%1").arg(++history_no_);
     db::cursor& c = s.create_work(alias, layout);
     std::vector<std::vector<xbase::value>> out;
+    out.reserve(rows.size());
+    const xbase::value table_name(table_field.trimmed().section(u'.', 0, 0));
     const bool thermo = rows.size() > 100;
     if (thermo && ask_.progress)
         ask_.progress(0, QStringLiteral("Creating List of Transactions..."));
     for (size_t i = 0; i < rows.size(); ++i) {
         for (const audit_format::change_line& l : audit_format::read_lines(rows[i].actions)) {
-            if (!field.isEmpty() && l.field.trimmed().toUpper() != field)
+            if (!field.isEmpty() && QStringView(l.field).trimmed().compare(field, Qt::CaseInsensitive) != 0)
                 continue;
             out.push_back({xbase::value(rows[i].when), xbase::value(rows[i].who), xbase::value(l.orig.left(100)),
-                           xbase::value(l.updated.left(100)), xbase::value(table_field.trimmed().section(u'.', 0, 0)),
+                           xbase::value(l.updated.left(100)), table_name,
                            xbase::value(QString(l.type)), xbase::value(l.field), xbase::value::integer(rows[i].key)});
         }
         if (thermo && ask_.progress)
