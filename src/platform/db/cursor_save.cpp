@@ -302,17 +302,48 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     if (!d.work)
         access::of(*d.owner).will_write(d.schema, d.qualified, d.alias);  // before its first read here
     complete_rows(d, rows);  // the images as stored, and the counter the update checks
+    const trigger_set* triggers = d.owner->options().triggers.get();
+    // The per-night totals of many new day rows are summed here and written once per night
+    // (a few rows cost the triggers less than standing them aside). A row hook of the session
+    // may write between the rows: with hooks the triggers keep the totals. A before-commit
+    // rule runs after the sums are written, so it leaves the sums in place.
+    night_sums* sums = nullptr;
+    const long long added = std::count_if(rows.begin(), rows.end(), [](const pending_row* p) { return p->added && !p->deleted; });
+    const int least = d.st().dialect() == store_dialect::sqlite ? night_sums::least_rows : night_sums::least_rows_on_server;
+    if (!(triggers && triggers->hooked(d.table)) && added >= least)
+        sums = night_sums_of(d);
+    if (sums)
+        sums->reset();
+    int pk = -1;
+    for (int i = 0; i < d.def().field_count(); ++i)
+        if (d.def().field(i).autoinc)
+            pk = i;
+    long long next_recno = 0;
+    // On the server a save whose first row is new asks the next record number first, and in
+    // the same statement stands the totals' trigger aside where the rows are summed
+    // (night_sums::aside_term) and asks whether the database holds the catalogue of added
+    // tags, which the write's layout would else ask in a statement of its own. Read after the
+    // writer's turn, in the write transaction, as the layout's own read would be.
+    const auto first_row = std::find_if(rows.begin(), rows.end(), [](const pending_row* p) { return !(p->added && p->deleted); });
+    if (d.on_server() && !d.work && pk < 0 && first_row != rows.end() && (*first_row)->added) {
+        auto& si = access::of(*d.owner);
+        const std::string aside = sums ? sums->aside_term((*first_row)->cur) : std::string();
+        const bool ask = !si.tag_catalogues.count(d.schema);   // a catalogue known there is not asked for
+        statement st(c, "SELECT coalesce(max(_recno), 0)" + aside + (ask ? session::impl::catalogue_term() : "") + " FROM " + d.qualified,
+                     d.alias);
+        if (ask)
+            st.bind(1, sql_value::text(d.database.toUtf8()));
+        if (st.step()) {
+            next_recno = st.column_int(0) + 1;
+            if (ask)
+                si.catalogues_seen[d.schema] = {si.write_tx, st.column_int(aside.empty() ? 1 : 2) > 0};
+        }
+    }
     const std::shared_ptr<table_layout> now = layout_for_write(d);
     const table_layout& L = *now;
     const table_def& def = L.def();
-    const trigger_set* triggers = d.owner->options().triggers.get();
     const bool run_triggers = triggers && triggers->concerns(d.table);
     const bool maintained = !L.maintained_columns().empty();
-    int pk = -1;
-    for (int i = 0; i < def.field_count(); ++i)
-        if (def.field(i).autoinc)
-            pk = i;
-    long long next_recno = 0;
     long long pk_shift = 0, pk_next = 1;
     bool pk_manual = false;
     std::vector<sql_value> maint;
@@ -324,15 +355,6 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     // The deleted mark, each field, each maintained column: what an update writes.
     std::vector<bool> mask(size_t(def.field_count()) + 1 + L.maintained_columns().size());
     row_encoder encode(L);
-    // The per-night totals of many new day rows are summed here and written once per night
-    // (a few rows cost the triggers less than standing them aside). A row hook of the session
-    // may write between the rows: with hooks the triggers keep the totals. A before-commit
-    // rule runs after the sums are written, so it leaves the sums in place.
-    night_sums* sums = nullptr;
-    const long long added = std::count_if(rows.begin(), rows.end(), [](const pending_row* p) { return p->added && !p->deleted; });
-    const int least = d.st().dialect() == store_dialect::sqlite ? night_sums::least_rows : night_sums::least_rows_on_server;
-    if (!(triggers && triggers->hooked(d.table)) && added >= least)
-        sums = night_sums_of(d);
     // The columns the inserts name. Many new rows name only the fields the cursor gave a value
     // in a new row, and those whose default in the table is not their blank: the others
     // would cost their encoding and binding for nothing (a table hook sees every row as it
@@ -355,7 +377,6 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     std::vector<sql_value> blank_stored;
     std::vector<const sql_value*> stored;
     if (sums) {
-        sums->reset();
         blank_stored.resize(size_t(def.field_count()));
         stored.resize(size_t(def.field_count()));
         for (int i = 0; i < def.field_count(); ++i)
@@ -395,6 +416,8 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
         long long rn = p->recno;
         if (p->added) {
             // The record number (and pkey) first, so that the insert hook sees them.
+            if (insert_sql.empty() && next_recno != 0)
+                insert_sql = L.insert_sql(d.qualified, written, marks);   // the number read above
             if (next_recno == 0) {
                 if (pk >= 0) {
                     const pkey_plan plan = pkey_plan_of(d, def.field(pk).name);
@@ -403,7 +426,10 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
                     pk_manual = plan.manual;
                     pk_next = plan.next_key;
                 } else {
-                    statement st(c, "SELECT coalesce(max(_recno), 0) FROM " + d.qualified, d.alias);
+                    // On the server the read stands the totals' insert trigger aside too,
+                    // where the rows are summed (night_sums::aside_term).
+                    statement st(c, "SELECT coalesce(max(_recno), 0)" + (sums ? sums->aside_term(p->cur) : std::string())
+                                        + " FROM " + d.qualified, d.alias);
                     next_recno = (st.step() ? st.column_int(0) : 0) + 1;
                 }
                 insert_sql = L.insert_sql(d.qualified, written, marks);

@@ -519,6 +519,7 @@ void session::forget_added_tags()
     d_->write_layouts.clear();
     d_->tag_catalogues.clear();
     d_->no_tag_catalogue.clear();
+    d_->catalogues_seen.clear();
 }
 
 bool session::added_tags_moved(const QString& table) { return d_->tags_moved(table, false); }
@@ -604,7 +605,19 @@ table_def session::impl::read_added_tags(const table_def& def, const std::string
     if (trust_absence && no_tag_catalogue.count(schema))
         return def;
     if (!tag_catalogues.count(schema)) {
-        const bool there = pg ? st->has_table(database, QStringLiteral("_hq_tags")) : tag_catalogue_there(schema);
+        bool there = false;
+        if (pg) {
+            // told by the save's first read, for the write that follows it alone
+            const auto seen = catalogues_seen.find(schema);
+            if (seen != catalogues_seen.end() && level > 0 && seen->second.tx == write_tx)
+                there = seen->second.there;
+            else
+                there = st->has_table(database, QStringLiteral("_hq_tags"));
+            if (seen != catalogues_seen.end())
+                catalogues_seen.erase(seen);
+        } else {
+            there = tag_catalogue_there(schema);
+        }
         if (!there) {
             no_tag_catalogue.insert(schema);
             return def;
@@ -625,6 +638,12 @@ table_def session::impl::read_added_tags(const table_def& def, const std::string
         added.push_back(std::move(t));
     }
     return installation::with_added_tags(def, added);
+}
+
+const char* session::impl::catalogue_term()
+{
+    // as pg_store::has_table asks it
+    return ", (SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = ? AND tablename = '_hq_tags')";
 }
 
 bool session::impl::tag_catalogue_there(const std::string& schema)

@@ -72,6 +72,7 @@ private slots:
     void installation_tags();
     void stored_key_of_a_row();
     void tag_added_between_transactions();
+    void tag_added_to_a_table_without_pkey();
     void key_rows_read_one_run();
     void walk_scope_reads_the_scope_at_once();
     void deleted_records_hidden();
@@ -497,6 +498,36 @@ void test_db::tag_added_between_transactions()
     for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1))
         passing << c.text("name").trimmed();
     QCOMPARE(passing, QStringList{QStringLiteral("A\"d,ams")});
+}
+
+// The same on a table without a pkey, whose save reads the next record number first (on the
+// server together with whether the database holds the catalogue of added tags): a save made
+// while the installation adds no tag, then saves after the first tag was added elsewhere,
+// alone and in a transaction of two.
+void test_db::tag_added_to_a_table_without_pkey()
+{
+    fixture f;
+    auto s = f.open();
+    cursor& w = s->open("t_code");
+    const auto add = [&](const char* code, const char* descript) {
+        w.append();
+        w.replace("code", value(QString::fromLatin1(code)));
+        w.replace("descript", value(QString::fromLatin1(descript)));
+        w.save();
+    };
+    add("C1", "Alpha");
+    f.inst->add_tag("t_code", db_test::added_tag("short", "UPPER(LEFT(descript, 3))"));
+    add("C2", "Beta");
+    {
+        transaction_guard tx(*s);
+        add("C3", "Gamma");
+        add("C4", "Delta");
+        tx.commit();
+    }
+    cursor& c = s->open("t_code", "keys");
+    c.set_order("short");
+    for (const char* k : {"ALP", "BET", "GAM", "DEL"})
+        QVERIFY2(c.seek(QString::fromLatin1(k)), k);
 }
 
 // A walk begun by db::walk_scope meets the rows go_top's walk meets, in a scope of whole

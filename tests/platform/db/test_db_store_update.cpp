@@ -12,7 +12,9 @@
 #include "data/schema_loader.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/cursor.h"
 #include "platform/db/internal/night_totals_sql.h"
+#include "platform/db/session.h"
 #include "store_fixture.h"
 
 using namespace db;
@@ -268,6 +270,81 @@ private slots:
             QCOMPARE(night_totals_sql::mismatches(*st, QStringLiteral("hqvar")), wrong);
             night_totals_sql::rebuild(*st, QStringLiteral("hqvar"));
             QCOMPARE(night_totals_sql::mismatches(*st, QStringLiteral("hqvar")), 0LL);
+        }
+    }
+
+    // Saves that sum their new day rows themselves (the insert trigger stood aside) and, in the
+    // same transaction, writes the triggers must take: a save of fewer rows, the session's SQL,
+    // a save of extra bookings alone (no holders' read), a save whose first row is an
+    // allotment. The totals agree with the rows on either store.
+    void triggers_back_within_the_transaction()
+    {
+        const auto s = house_schema();
+        for (const QString& kind : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
+            QTemporaryDir dir;
+            store_test::place server(kind, s);
+            if (kind == QLatin1String("postgresql"))
+                test_store::write_store_file(dir.path(), server.address().value(2));
+            auto inst = std::make_shared<installation>(dir.path(), s);
+            std::unique_ptr<store> check;
+            if (kind == QLatin1String("postgresql")) {
+                check = server.open();
+                inst->update_store(*check);
+            } else {
+                inst->create_or_update();
+                check = std::make_unique<sqlite_store>(*inst, dir.filePath(QStringLiteral("check.db")));
+            }
+            {
+                session ses(inst);
+                cursor& d = ses.open(QStringLiteral("s_reser_d"));
+                int made = 0;
+                auto append = [&](int night, const char* quota, const char* reduce, const char* guest) {
+                    d.append();
+                    d.replace(QStringLiteral("org"), QStringLiteral("001"));
+                    d.replace(QStringLiteral("firm"), QStringLiteral("001"));
+                    d.replace(QStringLiteral("ident"), QStringLiteral("T%1").arg(++made));
+                    d.replace(QStringLiteral("position"), num("1"));
+                    d.replace(QStringLiteral("regdate"), value(date::from_dtos(QStringLiteral("20270110")).add_days(night)));
+                    d.replace(QStringLiteral("guest_r"), QString::fromLatin1(guest));
+                    d.replace(QStringLiteral("quota"), QString::fromLatin1(quota));
+                    d.replace(QStringLiteral("reduce_q"), QString::fromLatin1(reduce));
+                    d.replace(QStringLiteral("beds"), num("1.0"));
+                    d.replace(QStringLiteral("number"), num("1"));
+                    d.replace(QStringLiteral("rt1"), num("1.000"));
+                };
+                ses.begin();
+                append(0, "0", " ", "7");   // guest 7 holds nights 0 and 1
+                append(1, "0", " ", "7");
+                ses.save({&d});
+                for (int n = 0; n < 5; ++n)
+                    append(n, "1", " ", "7");   // summed by the save
+                ses.save({&d});
+                append(2, "1", " ", "8");       // the triggers' again
+                ses.save({&d});
+                ses.execute(QStringLiteral("INSERT INTO s_reser_d (org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number, rt1)"
+                                           " VALUES ('001', '001', 'SQL1', 1, ?, '7', '1', ' ', ?, 2, ?)"),
+                            {value(date::from_dtos(QStringLiteral("20270111"))), num("2.0"), num("1.000")});
+                for (int n = 0; n < 4; ++n)
+                    append(n, "1", "N", "9");   // extra bookings alone
+                ses.save({&d});
+                append(3, "1", " ", "8");
+                ses.save({&d});
+                append(4, "0", " ", "9");       // an allotment first, then bookings
+                for (int n = 0; n < 4; ++n)
+                    append(n, "1", " ", "9");
+                ses.save({&d});
+                append(0, "1", " ", "7");
+                ses.save({&d});
+                ses.commit();
+            }
+            check->open_database(QStringLiteral("hqvar"));
+            QCOMPARE(night_totals_sql::mismatches(*check, QStringLiteral("hqvar")), 0LL);
+            // Night 1: guest 7's booking and SQL row, extra booking, guest 9's booking.
+            const sums night1 = night_of(*check, "20270111");
+            QCOMPARE(night1[0], 4000LL);
+            QCOMPARE(night1[1], 1000LL);
+            const sums night0 = night_of(*check, "20270110");
+            QCOMPARE(night0[0], 3000LL);
         }
     }
 

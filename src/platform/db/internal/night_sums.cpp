@@ -80,6 +80,11 @@ std::shared_ptr<night_sums> night_sums::of(store& st, const std::string& schema,
     s->upsert_many_sql_ = "INSERT INTO " + nights + " AS n (" + cols + ") SELECT ?, ?, * FROM unnest(" + arrays
                           + ") ON CONFLICT (org, firm, regdate) DO UPDATE SET " + set;
     s->holders_read_sql_ = "SELECT regdate, guest_r FROM " + holders + " WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ?";
+    // The same read putting the insert trigger back: a branch of no row whose condition sets
+    // the transaction's setting, evaluated once whatever the holders' rows (the server runs
+    // every branch of a UNION ALL), so the setting costs no round trip of its own.
+    s->holders_read_back_sql_ =
+        s->holders_read_sql_ + " UNION ALL SELECT NULL, NULL WHERE set_config('hq.totals_aside', 'off', true) IS NULL";
     std::string hset = "bg = bg + ?";
     for (int t = 1; t <= types; ++t)
         hset += ", g" + std::to_string(t) + " = g" + std::to_string(t) + " + ?";
@@ -114,6 +119,20 @@ void night_sums::stand_aside(store& st, bool on)
             .run();
     }
     aside_ = on;
+}
+
+std::string night_sums::aside_term(const std::vector<xbase::value>& first)
+{
+    // A row the triggers must take (an allotment row) puts them back at its `add`: only a
+    // booking row is worth standing them aside for here. A row guessed wrong costs the
+    // setting's statement back, never a total.
+    if (conn_ || aside_)
+        return {};
+    const size_t quota = size_t(fields_[4]);
+    if (quota >= first.size() || (first[quota].is_text() && first[quota].text() == QLatin1String("0")))
+        return {};
+    aside_ = true;
+    return ", set_config('hq.totals_aside', 'on', true)";
 }
 
 void night_sums::restore(store& st) noexcept
@@ -267,7 +286,11 @@ void night_sums::write_holders(store& st)
             }
         if (last < first)
             continue;
-        statement rd(st, holders_read_sql_, holders_table);
+        // On the server the first read puts the insert trigger back (its rows as they are).
+        const bool back = !conn_ && aside_;
+        statement rd(st, back ? holders_read_back_sql_ : holders_read_sql_, holders_table);
+        if (back)
+            aside_ = false;
         rd.bind(1, sql_value::text(houses_[hi].org));
         rd.bind(2, sql_value::text(houses_[hi].firm));
         rd.bind(3, first);

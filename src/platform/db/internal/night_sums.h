@@ -23,6 +23,7 @@
 
 #include "platform/db/db_fwd.h"
 #include "platform/db/internal/key_plan.h"
+#include "platform/xbase/value.h"
 
 
 namespace db {
@@ -35,8 +36,9 @@ public:
     // Fewer new rows are left to the triggers: on the files, switching them off and on makes
     // the connection prepare its statements again, which costs more than a few rows' triggers.
     static constexpr int least_rows = 32;
-    // On the server the triggers cost each row two statements of their own, the sums a few
-    // round trips a save (the setting on and off, the holders' read, one write of the nights).
+    // On the server the triggers cost each row two statements of their own, the sums two
+    // round trips a save (one write of the nights, the holders' read), the setting on and off
+    // travelling with the record number's read and the holders' read.
     static constexpr int least_rows_on_server = 4;
 
     // For the day rows' table of a store whose triggers can stand aside; nullptr otherwise
@@ -54,8 +56,15 @@ public:
     // written and the triggers are back.
     bool add(store& st, const std::vector<const sql_value*>& row);
     // Writes the sums so far and puts the triggers back: before any write the triggers keep,
-    // and at the end of the save's writes.
+    // and at the end of the save's writes. On the server the setting goes back with the
+    // holders' read where the save makes one (and is then in place before the flush ends).
     void flush(store& st);
+    // On the server, a term of a select list that stands the insert trigger aside, for the
+    // read the save makes anyway before its first insert (the next record number), when
+    // `first` (the first new row as the cursor holds it) looks like a row the save sums;
+    // empty otherwise (the files; a row the triggers take). The caller runs that read with
+    // the term: the triggers then stand aside as `add` would have stood them.
+    std::string aside_term(const std::vector<xbase::value>& first);
 
 private:
     night_sums() = default;
@@ -96,7 +105,7 @@ private:
     void write_holders(store& st);
     void write_nights_at_once(store& st, const house& h);
     std::string upsert_many_sql_;
-    std::string upsert_sql_, holders_read_sql_, holder_update_sql_;
+    std::string upsert_sql_, holders_read_sql_, holders_read_back_sql_, holder_update_sql_;
 };
 
 }  // namespace db

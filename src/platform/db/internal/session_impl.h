@@ -347,6 +347,17 @@ struct session::impl {
     table_def read_added_tags(const table_def& def, const std::string& schema, const QString& database, bool trust_absence);
     std::set<std::string> tag_catalogues;     // schemas known to hold _hq_tags
     std::set<std::string> no_tag_catalogue;   // found without it (trusted by reads, not by saves)
+    // On the server, whether a schema holds _hq_tags as a save's first read of its write
+    // transaction found it (asked with the next record number, cursor_save.cpp), by schema:
+    // the transaction (write_tx) it holds for and the answer. The layout of that save's write
+    // takes it instead of asking again.
+    struct catalogue_seen {
+        unsigned long long tx = 0;
+        bool there = false;
+    };
+    std::map<std::string, catalogue_seen> catalogues_seen;
+    // The term of a select list that asks it (its schema bound as the one parameter).
+    static const char* catalogue_term();
     // On the files, the schema version (PRAGMA schema_version) of a file a save found without
     // _hq_tags, with the file and the switches then: only a table made since moves it, so a
     // later save asks the file's schema table again only then (a scan of every table's text,
