@@ -5,9 +5,11 @@
 //   resdcreate+roomstatus  a group of 10 paths x 14 nights whose guests changed: the pass
 //                          over every path (allpath "THIS.resdcreate()"), each path's 14
 //                          daily rows rewritten in the buffer. Floor: read the head, the 10
-//                          paths and their day rows, and write the rows the engine writes
-//                          (learnt from its saved runs, in each of the two states the rounds
-//                          alternate) in a transaction, rolled back.
+//                          paths and their day rows, and make in memory the rows the pass
+//                          leaves in its buffers (a later save writes them): the day rows' and
+//                          paths' booked guests and the head's guests worked out from the paths'
+//                          guests as the desk changed them (learnt from the engine's saved runs,
+//                          in each of the two states the rounds alternate).
 //   invoicetotal w_journal the billing grid's total box: an open head of 400 lines with
 //                          three VAT rates, recomputed with nothing to change. Floor: read
 //                          the VAT codes, the head and its 400 lines and sum them.
@@ -20,19 +22,23 @@
 //   boardrecords+boardcreate  a group of 20 paths x 30 nights with three meal slots and two
 //                          special meals (1,860 board rows) whose guests changed: the pass
 //                          "THIS.boardrecords()", "THIS.boardcreate('G')". Floor: read the
-//                          paths and their board rows, then write the rows the engine writes
-//                          (learnt as above) in a transaction, rolled back.
+//                          paths and their board rows, and make in memory the rows the pass
+//                          leaves in its buffers, each board row read that the engine's saved
+//                          runs changed with the values they left (learnt as above) in a plain
+//                          vector.
 //   attrboard              the same group after the change, the dinner-bound events (600)
 //                          following the meals. Floor: read the attraction bound to the
 //                          dinners, the board rows, sum the dinners per day, read each path's
-//                          events, then write the rows the engine writes (learnt as above).
+//                          events, and make the events the pass leaves in its buffers (their
+//                          values learnt as above) in memory.
 //   pinad+terms            10 paths: "THIS.pinad()" and the term methods with nothing to
 //                          change. Floor: the reads of each call (the type's code, first bill,
 //                          paths and house; the guest, reminder rows and head) with those of
 //                          hqvar in one read transaction a call; again with the seven reads in
 //                          one, and with each read in autocommit.
 // The floors are the raw kit's (hq_floor.cpp). Before its rounds each case compares: the rows
-// the engine writes are all among those the floor reads, the totals are the engine's, the
+// the floor makes are those the engine's saved runs wrote (record numbers and values of the
+// columns set) and all among those it reads, the totals are the engine's, the
 // terms the floor reads are those the engine holds. After each case: the rows an unchanged
 // second run leaves pending (0).
 //
@@ -141,6 +147,105 @@ void expect_written_read(const char* name, const bench::written_rows (&by_engine
     std::printf("%s: %s / %s\n", name, by_engine[0].summary().constData(), by_engine[1].summary().constData());
 }
 
+// The columns of a table a pass set on some changed row, in the table's order, but the save's
+// version count.
+std::vector<size_t> set_columns(const bench::written_rows::table_changes& c)
+{
+    std::vector<size_t> cols;
+    for (size_t k = 0; k < c.t->columns.size(); ++k) {
+        if (c.t->columns[k] == "_ver")
+            continue;
+        for (const auto& ch : c.changed)
+            if (!(ch.was[k] == ch.now[k])) {
+                cols.push_back(k);
+                break;
+            }
+    }
+    return cols;
+}
+
+long long stored_integer(const bench::written_rows::cell& v, const QByteArray& column)
+{
+    if (v.type != SQLITE_INTEGER)
+        qFatal("bench_hq: %s is not stored as an integer", column.constData());
+    return v.i;
+}
+
+// The rows the engine's saved run wrote, as its pass left them in its buffers: each changed
+// row with the values of the columns the pass set in its table, "table recno column=value|..."
+// a row, sorted as hq_floor::rows_text gives the floor's; rows added or removed named as such.
+bench::answer engine_rows(const bench::written_rows& w)
+{
+    bench::answer a;
+    for (const auto& c : w.changes()) {
+        if (c.t->by_trigger)
+            continue;
+        if (!c.added.empty() || !c.removed.empty())
+            a.line(c.t->plain + " rows added or removed");
+        const std::vector<size_t> cols = set_columns(c);
+        for (const auto& ch : c.changed) {
+            std::vector<QByteArray> cells;
+            for (size_t k : cols)
+                cells.push_back(c.t->columns[k] + '=' + QByteArray::number(stored_integer(ch.now[k], c.t->columns[k])));
+            std::sort(cells.begin(), cells.end());
+            QByteArray l = c.t->plain + ' ' + QByteArray::number(ch.id);
+            for (size_t k = 0; k < cells.size(); ++k)
+                l += (k ? "|" : " ") + cells[k];
+            a.line(l);
+        }
+    }
+    return a.sorted();
+}
+
+// The values the engine's saved run left in the rows of `table` it changed, by record number,
+// for a floor to take the rows it reads from.
+bench::hq::hq_floor::learnt_rows learnt_values(const bench::written_rows& w, const QByteArray& table)
+{
+    bench::hq::hq_floor::learnt_rows l;
+    l.table = table;
+    for (const auto& c : w.changes()) {
+        if (c.t->plain != table)
+            continue;
+        const std::vector<size_t> cols = set_columns(c);
+        for (size_t k : cols)
+            l.columns.push_back(c.t->columns[k]);
+        for (const auto& ch : c.changed) {
+            if (size_t(ch.id) >= l.at.size())
+                l.at.resize(size_t(ch.id) + 1, -1);
+            l.at[size_t(ch.id)] = int(l.values.size() / std::max<size_t>(1, cols.size()));
+            for (size_t k : cols)
+                l.values.push_back(stored_integer(ch.now[k], c.t->columns[k]));
+        }
+    }
+    return l;
+}
+
+// The paths' guests as the desk changed them, by position: those of the paths the engine's
+// saved run changed (-1 where it changed none).
+std::vector<long long> changed_guests(const bench::written_rows& w)
+{
+    std::vector<long long> guests;
+    for (const auto& c : w.changes()) {
+        if (c.t->plain != "s_reser_p")
+            continue;
+        const auto col = [&](const char* name) {
+            const auto it = std::find(c.t->columns.begin(), c.t->columns.end(), QByteArray(name));
+            if (it == c.t->columns.end())
+                qFatal("bench_hq: s_reser_p has no %s", name);
+            return size_t(it - c.t->columns.begin());
+        };
+        const size_t position = col("position"), number = col("number");
+        for (const auto& ch : c.changed) {
+            const long long p = stored_integer(ch.now[position], "position");
+            if (p >= 0 && size_t(p) >= guests.size())
+                guests.resize(size_t(p) + 1, -1);
+            if (p >= 0)
+                guests[size_t(p)] = stored_integer(ch.now[number], "number");
+        }
+    }
+    return guests;
+}
+
 // A field of the cursor's row in its stored form, as the floor's reads give it (cell_text).
 QByteArray stored_text(const db::cursor& c, const QString& name)
 {
@@ -247,14 +352,23 @@ int main(int argc, char** argv)
         head.seek(hk);
         hq.allpath(QStringLiteral("THIS.resdcreate()"));
     }, reser_rows, revert);
-    // Before the rounds: the engine writes no row the floor does not read, in both states.
-    expect_written_read("resdcreate writes", by_engine, floor.reservation_rows(ident));
+    // Before the rounds, in both states: the rows the floor makes are those the engine's saved
+    // run wrote, and the engine writes no row the floor does not read.
+    using floor_rows = std::vector<bench::hq::hq_floor::buffered_rows>;
+    const std::vector<long long> guests[2] = {changed_guests(by_engine[0]), changed_guests(by_engine[1])};
+    floor_rows reser_made;
+    {
+        std::vector<QByteArray> read;
+        for (int k = 0; k < 2; ++k) {
+            read.clear();
+            floor.reservation_pass(ident, guests[k], reser_made, &read);
+            bench::expect_same("resdcreate rows", engine_rows(by_engine[k]), bench::hq::hq_floor::rows_text(reser_made));
+        }
+        expect_written_read("resdcreate writes", by_engine, read);
+    }
     compare(
         "resdcreate+roomstatus 10 paths x 14 nights", [&] { hq.allpath(QStringLiteral("THIS.resdcreate()")); }, revert,
-        [&] {
-            floor.reservation_rows(ident);
-            by_engine[round % 2].replay(false);
-        });
+        [&] { floor.reservation_pass(ident, guests[round % 2], reser_made); });
     revert();
     for (const char* a : {"s_reser", "s_reser_p", "s_reser_d"})
         s.at(QString::fromLatin1(a)).revert_all();
@@ -368,18 +482,27 @@ int main(int argc, char** argv)
     };
     change_group();
     const std::vector<db::cursor*> group_rows{&bo, &events, &paths, &head};
-    // The floor: the paths and their board rows read, then the rows the engine writes (learnt
-    // from its saved runs in both states) written again and rolled back.
+    // The floor: the paths and their board rows read, and the rows the pass leaves in its
+    // buffers made in memory (their values learnt from the engine's saved runs in both states).
     bench::written_rows by_board[2] = {bench::written_rows({{"hqvar", hqvar}}), bench::written_rows({{"hqvar", hqvar}})};
     learn(by_board, board_round, [&] {
         head.seek(gk);
         board_pass();
     }, group_rows, revert_group);
-    expect_written_read("boardrecords+boardcreate writes", by_board, floor.board_rows(ident2, false));
-    compare("boardrecords+boardcreate 20 paths x 30 nights", board_pass, revert_group, [&] {
-        floor.board_rows(ident2, false);
-        by_board[board_round % 2].replay(false);
-    });
+    const bench::hq::hq_floor::learnt_rows board_values[2] = {learnt_values(by_board[0], "s_reser_bo"),
+                                                              learnt_values(by_board[1], "s_reser_bo")};
+    bench::hq::hq_floor::buffered_rows board_made;
+    {
+        std::vector<QByteArray> read;
+        for (int k = 0; k < 2; ++k) {
+            read.clear();
+            floor.board_pass(ident2, false, board_values[k], board_made, &read);
+            bench::expect_same("boardrecords+boardcreate rows", engine_rows(by_board[k]), bench::hq::hq_floor::rows_text({board_made}));
+        }
+        expect_written_read("boardrecords+boardcreate writes", by_board, read);
+    }
+    compare("boardrecords+boardcreate 20 paths x 30 nights", board_pass, revert_group,
+            [&] { floor.board_pass(ident2, false, board_values[board_round % 2], board_made); });
     revert_group();
     for (db::cursor* c : group_rows)
         c->revert_all();
@@ -399,19 +522,27 @@ int main(int argc, char** argv)
     };
     head.seek(gk);
     // The floor: the attraction bound to the dinners, the paths' dinners and their events
-    // read, then the rows the engine writes (learnt as above) written again and rolled back.
+    // read, and the events the pass leaves in its buffers made in memory (learnt as above).
     bench::written_rows by_events[2] = {bench::written_rows({{"hqvar", hqvar}}), bench::written_rows({{"hqvar", hqvar}})};
     learn(by_events, board_round, [&] {
         head.seek(gk);
         hq.allpath(QStringLiteral("THIS.attrboard()"));
     }, group_rows, events_change);
-    expect_written_read("attrboard writes", by_events, floor.board_rows(ident2, true));
+    const bench::hq::hq_floor::learnt_rows event_values[2] = {learnt_values(by_events[0], "s_attrevent"),
+                                                              learnt_values(by_events[1], "s_attrevent")};
+    bench::hq::hq_floor::buffered_rows events_made;
+    {
+        std::vector<QByteArray> read;
+        for (int k = 0; k < 2; ++k) {
+            read.clear();
+            floor.board_pass(ident2, true, event_values[k], events_made, &read);
+            bench::expect_same("attrboard rows", engine_rows(by_events[k]), bench::hq::hq_floor::rows_text({events_made}));
+        }
+        expect_written_read("attrboard writes", by_events, read);
+    }
     compare(
         "attrboard 20 paths x 30 nights", [&] { hq.allpath(QStringLiteral("THIS.attrboard()")); }, events_change,
-        [&] {
-            floor.board_rows(ident2, true);
-            by_events[board_round % 2].replay(false);
-        });
+        [&] { floor.board_pass(ident2, true, event_values[board_round % 2], events_made); });
     hq.allpath(QStringLiteral("THIS.attrboard()"));
     s.save(group_rows);
     head.seek(gk);

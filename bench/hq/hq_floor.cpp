@@ -1,5 +1,6 @@
 #include "hq_floor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -10,17 +11,18 @@ namespace {
 
 long long sink = 0;
 
-// Steps a bound query to its end, looking at every column after the first; the first column
-// (the record number) of each row.
-std::vector<long long> record_numbers(sqlite3_stmt* st)
+// Every column after the first (the record number) of the row `st` stands on looked at.
+void look_past_first(sqlite3_stmt* st)
 {
-    std::vector<long long> rows;
-    each_row(st, [&](sqlite3_stmt* s) {
-        for (int c = 1; c < sqlite3_column_count(s); ++c)
-            sink += sqlite3_column_type(s, c) == SQLITE_TEXT ? sqlite3_column_bytes(s, c) : sqlite3_column_int64(s, c);
-        rows.push_back(sqlite3_column_int64(s, 0));
-    });
-    return rows;
+    for (int c = 1; c < sqlite3_column_count(st); ++c)
+        sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
+}
+
+// A row read, by table and record number, where the caller asked for them.
+void note(std::vector<QByteArray>* read, const char* table, long long recno)
+{
+    if (read)
+        read->push_back(table + (' ' + QByteArray::number(recno)));
 }
 
 bool same_bytes(sqlite3_stmt* st, int c, const QByteArray& t)
@@ -66,17 +68,19 @@ struct hq_floor::impl {
         look_at(bind_all(read_code, QByteArray(6, ' '), QByteArray(10, ' '), field.leftJustified(10, ' '), code, code + "~"));
     }
     // The paths of `ident` (their position and guests) after every column is looked at.
-    std::vector<std::pair<long long, long long>> group_paths(const QByteArray& ident, std::vector<QByteArray>& read)
+    std::vector<std::pair<long long, long long>> group_paths(const QByteArray& ident, std::vector<QByteArray>* read)
     {
         std::vector<std::pair<long long, long long>> plist;
         each_row(bind_all(read_gpaths, org, firm, ident), [&](sqlite3_stmt* s) {
             for (int c = 0; c < sqlite3_column_count(s); ++c)
                 sink += sqlite3_column_int64(s, c);
             plist.emplace_back(sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2));
-            read.push_back("s_reser_p " + QByteArray::number(sqlite3_column_int64(s, 0)));
+            note(read, "s_reser_p", sqlite3_column_int64(s, 0));
         });
         return plist;
     }
+    // The paths read by resdcreate: their position and guests as the desk changed them.
+    std::vector<std::pair<long long, long long>> path_guests;
 };
 
 hq_floor::hq_floor(const QString& hqvar, const QString& hqfix, const QString& hqshared, const QByteArray& org, const QByteArray& firm)
@@ -107,8 +111,11 @@ hq_floor::hq_floor(const QString& hqvar, const QString& hqfix, const QString& hq
     d_->read_bound = v.prepare(
         "SELECT boardslot, attract FROM s_attract WHERE _del = 0 AND org = ?1 AND firm = ?2 AND boardslot BETWEEN '2' AND '6' "
         "AND disable <> 'Y' ORDER BY boardslot, attract");
+    // a path's events walked by its key in date order: left to itself the planner takes the
+    // type-and-day index here, which reads every event of the type for each path
     d_->read_events = v.prepare(
-        "SELECT _recno, regdate, numberat FROM s_attrevent WHERE _del = 0 AND org = ?1 AND firm = ?2 AND attract = ?5 "
+        "SELECT _recno, regdate, numberat FROM s_attrevent INDEXED BY s_attrevent__reser WHERE _del = 0 AND org = ?1 AND firm = ?2 "
+        "AND attract = ?5 "
         "AND type = 'R' AND ident = ?3 AND position = ?4 ORDER BY regdate");
     d_->read_code = d_->fix().prepare(
         "SELECT code, control FROM c_code WHERE _del = 0 AND pool = ?1 AND form = ?2 AND field = ?3 AND code >= ?4 AND code < ?5");
@@ -142,29 +149,89 @@ hq_floor::hq_floor(const QString& hqvar, const QString& hqfix, const QString& hq
 
 hq_floor::~hq_floor() = default;
 
-std::vector<QByteArray> hq_floor::reservation_rows(const QByteArray& ident)
+answer hq_floor::rows_text(const std::vector<buffered_rows>& rows)
 {
-    std::vector<QByteArray> read;
+    answer a;
+    for (const buffered_rows& t : rows) {
+        const size_t width = t.columns.size();
+        for (size_t k = 0; k < t.recnos.size(); ++k) {
+            std::vector<QByteArray> cells;
+            for (size_t c = 0; c < width; ++c)
+                cells.push_back(t.columns[c] + '=' + QByteArray::number(t.values[k * width + c]));
+            std::sort(cells.begin(), cells.end());
+            QByteArray l = t.table + ' ' + QByteArray::number(t.recnos[k]);
+            for (size_t c = 0; c < cells.size(); ++c)
+                l += (c ? "|" : " ") + cells[c];
+            a.line(l);
+        }
+    }
+    return a.sorted();
+}
+
+void hq_floor::reservation_pass(const QByteArray& ident, const std::vector<long long>& guests, std::vector<buffered_rows>& made,
+                                std::vector<QByteArray>* read)
+{
+    if (made.size() != 3) {
+        made.assign(3, {});
+        made[0].table = "s_reser", made[0].columns = {"number"};
+        made[1].table = "s_reser_p", made[1].columns = {"numberbook"};
+        made[2].table = "s_reser_d", made[2].columns = {"number", "numberbook"};
+    }
+    buffered_rows &heads = made[0], &paths = made[1], &days = made[2];
+    for (buffered_rows& m : made)
+        m.clear();
+    long long total = 0;
+    auto& path_guests = d_->path_guests;
+    path_guests.clear();
     d_->var().in_read_transaction([&] {
-        for (long long r : record_numbers(bind_all(d_->resd_head, d_->org, d_->firm, ident)))
-            read.push_back("s_reser " + QByteArray::number(r));
-        std::vector<long long> positions;
+        each_row(bind_all(d_->resd_head, d_->org, d_->firm, ident), [&](sqlite3_stmt* s) {
+            look_past_first(s);
+            heads.recnos.push_back(integer(s, 0));
+            note(read, "s_reser", integer(s, 0));
+        });
         each_row(bind_all(d_->read_paths, d_->org, d_->firm, ident), [&](sqlite3_stmt* s) {
             for (int c = 0; c < sqlite3_column_count(s); ++c)
                 sink += sqlite3_column_int64(s, c);
-            positions.push_back(sqlite3_column_int64(s, 1));
-            read.push_back("s_reser_p " + QByteArray::number(sqlite3_column_int64(s, 0)));
+            const long long position = integer(s, 1);
+            const long long changed = position >= 0 && size_t(position) < guests.size() ? guests[size_t(position)] : -1;
+            const long long n = changed >= 0 ? changed : integer(s, 2);
+            // the booked guests follow the guests (a stay months ahead)
+            paths.recnos.push_back(integer(s, 0));
+            paths.values.push_back(n);
+            path_guests.emplace_back(position, n);
+            total += n;
+            note(read, "s_reser_p", integer(s, 0));
         });
-        for (long long position : positions)
-            for (long long r : record_numbers(bind_all(d_->read_days, d_->org, d_->firm, ident, position)))
-                read.push_back("s_reser_d " + QByteArray::number(r));
+        // each kept night's row takes its path's guests and booked guests
+        for (const auto& [position, n] : path_guests)
+            each_row(bind_all(d_->read_days, d_->org, d_->firm, ident, position), [&](sqlite3_stmt* s) {
+                look_past_first(s);
+                days.recnos.push_back(integer(s, 0));
+                days.values.push_back(n);
+                days.values.push_back(n);
+                note(read, "s_reser_d", integer(s, 0));
+            });
     });
-    return read;
+    // the head's guests: its paths' summed
+    heads.values.assign(heads.recnos.size(), total);
 }
 
-std::vector<QByteArray> hq_floor::board_rows(const QByteArray& ident, bool events)
+void hq_floor::board_pass(const QByteArray& ident, bool events, const learnt_rows& learnt, buffered_rows& made,
+                          std::vector<QByteArray>* read)
 {
-    std::vector<QByteArray> read;
+    if (made.table != learnt.table)
+        made.table = learnt.table, made.columns = learnt.columns;
+    made.clear();
+    const size_t width = learnt.columns.size();
+    // the row of record number r of the learnt table, read: its values as the pass leaves them
+    const auto take = [&](const char* table, long long r) {
+        note(read, table, r);
+        if (learnt.table != table || r < 0 || size_t(r) >= learnt.at.size() || learnt.at[size_t(r)] < 0)
+            return;
+        made.recnos.push_back(r);
+        const long long* v = learnt.values.data() + size_t(learnt.at[size_t(r)]) * width;
+        made.values.insert(made.values.end(), v, v + width);
+    };
     d_->var().in_read_transaction([&] {
         // the attraction that follows the dinners (slot 6): the first bound to it
         QByteArray dinner_show;
@@ -176,22 +243,23 @@ std::vector<QByteArray> hq_floor::board_rows(const QByteArray& ident, bool event
         for (auto [position, number] : d_->group_paths(ident, read)) {
             sink += number;
             if (!events) {
-                for (long long r : record_numbers(bind_all(d_->read_board, d_->org, d_->firm, ident, position)))
-                    read.push_back("s_reser_bo " + QByteArray::number(r));
+                each_row(bind_all(d_->read_board, d_->org, d_->firm, ident, position), [&](sqlite3_stmt* s) {
+                    look_past_first(s);
+                    take("s_reser_bo", integer(s, 0));
+                });
                 continue;
             }
             std::map<long long, long long> dinners;
             each_row(bind_all(d_->read_meals, d_->org, d_->firm, ident, position), [&](sqlite3_stmt* s) {
                 dinners[sqlite3_column_int64(s, 1)] += sqlite3_column_int64(s, 2);
-                read.push_back("s_reser_bo " + QByteArray::number(sqlite3_column_int64(s, 0)));
+                take("s_reser_bo", integer(s, 0));
             });
             each_row(bind_all(d_->read_events, d_->org, d_->firm, ident, position, dinner_show), [&](sqlite3_stmt* s) {
                 sink += dinners[sqlite3_column_int64(s, 1)] + sqlite3_column_int64(s, 2);
-                read.push_back("s_attrevent " + QByteArray::number(sqlite3_column_int64(s, 0)));
+                take("s_attrevent", integer(s, 0));
             });
         }
     });
-    return read;
 }
 
 answer hq_floor::invoice_total(const QByteArray& ident, bool fair, bool grid)

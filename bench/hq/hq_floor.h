@@ -1,10 +1,15 @@
 // The floors of bench_hq's cases on the raw kit: a connection per file of the installation
 // (hqvar, hqfix, hqshared), prepared statements, the reads of a case under one read
 // transaction on each file it reads.
-//   reads of a group   the head, the paths and their day rows (resdcreate), or the paths and
-//                      their board rows, with the attraction bound to the dinners and each
-//                      path's events (boardrecords, attrboard): the rows read, by table and
-//                      record number, for the rows the engine writes to be sought among them
+//   a group's pass     the head, the paths and their day rows read (resdcreate), or the paths
+//                      and their board rows, with the attraction bound to the dinners and each
+//                      path's events (boardrecords, attrboard); then the rows the pass leaves
+//                      in its buffers made in memory, by record number with the values of the
+//                      columns it sets (a later save writes them): the head's guests, each
+//                      path's booked guests and its day rows' guests worked out from the paths'
+//                      guests as the desk changed them (resdcreate), the board rows' and the
+//                      events' values taken from the rows the engine's runs left (boardrecords,
+//                      attrboard), each found by the record number read
 //   invoice totals     the VAT codes, the head and its lines read and summed; the fair one
 //                      also compares each line's converted price and currencies with the
 //                      head's (whether a line is to be written) and, for the grid, each row's
@@ -29,13 +34,41 @@ public:
     hq_floor(const QString& hqvar, const QString& hqfix, const QString& hqshared, const QByteArray& org, const QByteArray& firm);
     ~hq_floor();
 
-    // The head of reservation `ident`, its paths and each path's day rows; the rows read
-    // ("s_reser_d 17").
-    std::vector<QByteArray> reservation_rows(const QByteArray& ident);
-    // The paths of `ident` and each path's board rows; with `events`, also the attraction
+    // Rows of one table as a pass leaves them in its buffers: the record numbers and, a row
+    // after another in one plain vector, the values of `columns` (stored as integers).
+    struct buffered_rows {
+        QByteArray table;
+        std::vector<QByteArray> columns;
+        std::vector<long long> recnos, values;
+        void clear()
+        {
+            recnos.clear();
+            values.clear();
+        }
+    };
+    // Values of rows learnt from the engine's runs: those of record number r from
+    // values[at[r] * columns.size()] (at[r] < 0, or r past it: none).
+    struct learnt_rows {
+        QByteArray table;
+        std::vector<QByteArray> columns;
+        std::vector<long long> values;
+        std::vector<int> at;
+    };
+    // The rows made, "table recno column=value|..." a row, sorted.
+    static answer rows_text(const std::vector<buffered_rows>& rows);
+
+    // The head of reservation `ident`, its paths and each path's day rows read; the rows the
+    // pass leaves in its buffers into `made` (the head's, the paths', the day rows'), worked out
+    // from the paths' guests `guests` (by position, as the desk changed them; -1, or a position
+    // past it: the path's as read). `read`, where
+    // given: the rows read ("s_reser_d 17").
+    void reservation_pass(const QByteArray& ident, const std::vector<long long>& guests, std::vector<buffered_rows>& made,
+                          std::vector<QByteArray>* read = nullptr);
+    // The paths of `ident` and each path's board rows read; with `events`, also the attraction
     // bound to the dinners, each path's dinners summed a day and its events of that
-    // attraction. The rows read.
-    std::vector<QByteArray> board_rows(const QByteArray& ident, bool events);
+    // attraction. The rows of `learnt`'s table read that it holds values of into `made`.
+    void board_pass(const QByteArray& ident, bool events, const learnt_rows& learnt, buffered_rows& made,
+                    std::vector<QByteArray>* read = nullptr);
 
     // The totals of bill 1 of `ident`: "total|<amount>" (the chosen quantities' on the grid)
     // and a line a VAT rate's tax. `fair`: with the reads whether a line is to be written
