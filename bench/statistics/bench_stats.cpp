@@ -10,8 +10,10 @@
 // overnights and the revenue) and ends the program when they differ:
 // - read01 31 / 366: stat_occupancy::read01 against one raw SUM over the same join.
 // - join 05 / 10 / 12 / 20 / 22 / 50 / 60: guest_selection::run into w_query (DISTINCT, the
-//   "_a" names) against the raw SELECT DISTINCT of the same join into a temporary table
-//   (HQ_STATS_PLAN=1 prints the selection's query plan first).
+//   "_a" names) against the raw SELECT DISTINCT of the same columns, in the same reading order,
+//   into a temporary table; the rows and the columns compared first
+//   (HQ_STATS_PLAN=1 prints the floor's query plan and those of the statements the selection
+//   sends, as its connection plans them).
 // - pickup 72 / 74: pickup_stats::rows over 31 booking days against the raw grouped read of
 //   each year over the three classes.
 // - price data: price_data::days of one year against the raw SQL of both groupings.
@@ -24,13 +26,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
 
 #include "bench_raw.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "stats_floor.h"
@@ -117,6 +120,34 @@ void build(house_fixture& h, int lines, int pickups, int activities)
     std::printf("day rows %lld, journal lines %lld, activity rows %lld, pick-up rows %lld\n", days.total, journal.total, acts.total, pickup.total);
 }
 
+// The query plans of the statements `call` sends on the session's connection, as the
+// connection plans them (names resolved, values in place).
+void code_plan(db::session& s, const std::function<void()>& call)
+{
+    sqlite3* const db = db::detail::access::of(s).conn->handle();
+    std::vector<QByteArray> sent;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* to, void* st, void*) {
+            char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(st));
+            static_cast<std::vector<QByteArray>*>(to)->emplace_back(text ? text : "");
+            sqlite3_free(text);
+            return 0;
+        },
+        &sent);
+    call();
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    for (const QByteArray& sql : sent) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).constData(), -1, &st, nullptr) != SQLITE_OK)
+            continue;
+        std::printf("  the code's plan of %s\n", sql.left(120).constData());
+        while (sqlite3_step(st) == SQLITE_ROW)
+            std::printf("    %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -178,10 +209,33 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    // (b) the joins into w_query against the raw SQL of the same join into a temporary table
+    // (b) the joins into w_query against the raw SQL of the same join into a temporary table:
+    // the same columns (every field of the tables the join lists, in its order, but a guest's
+    // bank and card details; of a path the columns a path's selection shows), the same
+    // reading order (the reservations by their arrival, each one's journal lines or
+    // activities by its identity) and the paths in the order of their arrival
+    const auto fields_of = [&](const char* alias, const char* table) {
+        static const QStringList private_fields{QStringLiteral("ccnumber"), QStringLiteral("ccexpire"), QStringLiteral("ccname"),
+                                                QStringLiteral("cctype"),   QStringLiteral("bank"),     QStringLiteral("bankcode"),
+                                                QStringLiteral("account"),  QStringLiteral("accountn"), QStringLiteral("ddebiting")};
+        QByteArray out;
+        for (const db::field_def& f : h.session().inst().tables().find(QLatin1String(table))->fields())
+            if (QByteArray(table) != "s_guest" || !private_fields.contains(f.name, Qt::CaseInsensitive))
+                out += (out.isEmpty() ? "" : ", ") + QByteArray(alias) + ".\"" + f.name.toUtf8() + '"';  // quoted: "delete", "user"
+        return out;
+    };
+    QByteArray path_fields;
+    for (const char* c : {"checkio", "arrival", "departure", "position", "count", "nights", "number", "beds", "bedsbooked", "split",
+                          "n1", "n2", "n3", "n4", "n5", "n6", "b1", "b2", "b3", "b4", "b5", "b6", "children1", "children2",
+                          "children3", "children4", "children8", "children9", "boardtype", "boardstart", "board1", "board2",
+                          "board3", "board4", "pathinfo", "rtr1", "rtr2", "rtr3", "rtr4", "rtr5", "rtr6", "rtr7", "rtr8",
+                          "rti1", "rti2", "rti3", "rti4", "rti5", "rti6", "rti7", "rti8", "st_hqrtype", "st_hqbed", "incl"})
+        path_fields += (path_fields.isEmpty() ? "p." : ", p.") + QByteArray(c);
+    const auto listed = [](std::initializer_list<QByteArray> parts) { return QList<QByteArray>(parts).join(", "); };
+    const QByteArray guest = fields_of("g", "s_guest"), reser = fields_of("r", "s_reser");
     struct join_case {
         const char* join;
-        const char* columns;  // the floor's columns: the tables the join lists, in its order
+        QByteArray columns;  // the floor's columns, as the selection lists them
     };
     const char* const guest_of = "JOIN s_firm f ON f._del = 0 AND f.org = r.org AND f.firm = r.firm "
                                  "JOIN sh.s_guest g ON g._del = 0 AND g.org = f.orgc AND g.firm = f.firmc AND g.guest = r.";
@@ -194,17 +248,22 @@ int main(int argc, char** argv)
     };
     const QByteArray reser_on = "JOIN s_reser r ON r._del = 0 AND r.org = %1.org AND r.firm = %1.firm AND r.ident = %1.ident ";
     const auto reser_of = [&](const char* t) { return QByteArray(reser_on).replace("%1", t); };
+    // the reservations arriving, then each one's rows of `table` by its identity
+    const auto rows_of = [&](const char* table, const char* t) {
+        return QByteArray("FROM s_reser r CROSS JOIN ") + table + ' ' + t + " ON " + t + "._del = 0 AND " + t + ".org = r.org AND " + t +
+               ".firm = r.firm AND " + t + ".ident = r.ident ";
+    };
     const std::vector<std::pair<join_case, QByteArray>> joins{
-        {{"05", "g.*"}, "FROM sh.s_guest g JOIN s_firm f ON f._del = 0 AND f.org = g.org AND f.firm = g.firm "
-                                 "WHERE g._del = 0 AND g.org = ?3 AND g.firm = ?4 AND g.adr_lock <> 'Y'"},
-        {{"10", "r.*, g.*"}, of({"FROM s_reser r ", guest_of, "guest_r", arriving})},
-        {{"12", "r.*, g.*"}, of({"FROM s_reser r ", guest_of, "guest_g", arriving})},
-        {{"20", "p.*, g.*, r.*"}, "FROM s_reser_p p " + reser_of("p") + of({guest_of, "guest_r",
-                                           " WHERE p._del = 0 AND r.org = ?3 AND r.firm = ?4 AND p.arrival >= ?1 AND p.arrival <= ?2"})},
-        {{"22", "p.*, g.*, r.*"}, "FROM s_reser_p p " + reser_of("p") + of({guest_of, "guest_g",
-                                           " WHERE p._del = 0 AND r.org = ?3 AND r.firm = ?4 AND p.arrival >= ?1 AND p.arrival <= ?2"})},
-        {{"50", "j.*, r.*, g.*"}, "FROM s_journal j " + reser_of("j") + of({guest_of, "guest_i", arriving, " AND j._del = 0"})},
-        {{"60", "a.*, r.*, g.*"}, "FROM s_reser_a a " + reser_of("a") + of({guest_of, "guest_g", arriving, " AND a._del = 0"})},
+        {{"05", guest}, "FROM sh.s_guest g JOIN s_firm f ON f._del = 0 AND f.org = g.org AND f.firm = g.firm "
+                        "WHERE g._del = 0 AND g.org = ?3 AND g.firm = ?4 AND g.adr_lock <> 'Y'"},
+        {{"10", listed({reser, guest})}, of({"FROM s_reser r ", guest_of, "guest_r", arriving})},
+        {{"12", listed({reser, guest})}, of({"FROM s_reser r ", guest_of, "guest_g", arriving})},
+        {{"20", listed({path_fields, guest, reser})}, "FROM s_reser_p p " + reser_of("p") + of({guest_of, "guest_r",
+                                           " WHERE p._del = 0 AND r.org = ?3 AND r.firm = ?4 AND p.arrival >= ?1 AND p.arrival <= ?2 ORDER BY 2"})},
+        {{"22", listed({path_fields, guest, reser})}, "FROM s_reser_p p " + reser_of("p") + of({guest_of, "guest_g",
+                                           " WHERE p._del = 0 AND r.org = ?3 AND r.firm = ?4 AND p.arrival >= ?1 AND p.arrival <= ?2 ORDER BY 2"})},
+        {{"50", listed({fields_of("j", "s_journal"), reser, guest})}, rows_of("s_journal", "j") + of({guest_of, "guest_i", arriving})},
+        {{"60", listed({fields_of("a", "s_reser_a"), reser, guest})}, rows_of("s_reser_a", "a") + of({guest_of, "guest_g", arriving})},
     };
     const bool explain = qEnvironmentVariableIsSet("HQ_STATS_PLAN");
     for (const auto& [jc, from] : joins) {
@@ -227,18 +286,21 @@ int main(int argc, char** argv)
         r.def[QStringLiteral("nights2")] = value(decimal(999));
         r.today = data_first.add_days(400);
         const engines::statistics::selection_statement st = engines::statistics::guest_selection::statement(h.session().inst().tables(), r);
-        if (explain) {  // the statement as it stands, names unqualified, on the floor's connection
-            QString where = st.sql.mid(st.sql.indexOf(QStringLiteral(" FROM ")));
-            where.replace(QRegularExpression(QStringLiteral("(\\w+) INDEXED BY (\\w+)")), QStringLiteral("\\1 INDEXED BY \\1__\\2"));
-            floor.print_plan(where.prepend(QStringLiteral("SELECT DISTINCT *")).toUtf8());
-        }
         floor.prepare_join(jc.columns, from);
+        if (explain)
+            floor.print_plan("SELECT DISTINCT " + jc.columns + " " + from);
         const long long a1 = xbase::datetime::from_parts(data_first.add_days(400)).seconds();
         const long long a2 = xbase::datetime::from_parts(data_first.add_days(430), 23, 59, 59).seconds();
-        long long made = engines::statistics::guest_selection::run(h.session(), r), raw = 0;
+        long long made = 0, raw = 0;
+        {
+            bench::statement_counter sent(h.session());  // HQ_BENCH_STATEMENTS: the statements the selection sends
+            made = engines::statistics::guest_selection::run(h.session(), r);
+        }
+        if (explain)
+            code_plan(h.session(), [&] { engines::statistics::guest_selection::run(h.session(), r); });
         floor.join(a1, a2);
-        bench::expect_same(QByteArray("join " + QByteArray(join) + ", the rows selected").constData(), bench::answer().row(made),
-                           bench::answer().row(floor.join_rows()));
+        bench::expect_same(QByteArray("join " + QByteArray(join) + ", the rows and columns selected").constData(),
+                           bench::answer().row(made, (long long)st.columns.size()), bench::answer().row(floor.join_rows(), floor.join_columns()));
         const bench::comparison c = bench::interleave(
             rounds, [&] { made = engines::statistics::guest_selection::run(h.session(), r); }, [&] { floor.join(a1, a2); });
         raw = floor.join_rows();

@@ -117,6 +117,14 @@ long long stats_floor::join_rows()
     return n;
 }
 
+long long stats_floor::join_columns()
+{
+    sqlite3_stmt* count = db_.prepare("SELECT COUNT(*) FROM pragma_table_info('w_raw', 'temp')");
+    const long long n = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
+    sqlite3_reset(count);
+    return n;
+}
+
 QByteArray stats_floor::price_data(long long first, long long last, const QByteArray& account)
 {
     long long overnights = 0;

@@ -30,6 +30,7 @@ public:
     void prepare_join(const QByteArray& columns, const QByteArray& from);
     void join(long long a1, long long a2);
     long long join_rows();
+    long long join_columns();  // the temporary table's columns
     void print_plan(const QByteArray& sql) { db_.print_plan(sql.constData()); }
     // The price data of the days first..last (day numbers), "22" and "24" stays of the guest
     // codes' customers: "overnights|revenue of account <account> in cents".
