@@ -1,9 +1,10 @@
 // The list grid over a table of 1,000,000 rooms in tag order, against a plain QTableView
-// over QSqlQueryModel on the same file (grid_floor.cpp), in the same process, under the
-// offscreen platform: open to the first painted page; page down 100 times; jump to the last
-// record; back to the top; a seek by key that brings the found row into view. What each side
-// shows after the steps but the page downs (its top and current rows) is compared in the first
-// round.
+// over a table model of its own that reads the rows the view asks for by key ranges of the
+// same order, through prepared statements on the same file (grid_floor.cpp), in the same
+// process, under the offscreen platform: open to the first painted page; page down 100
+// times; jump to the last record; back to the top; a seek by key that brings the found row
+// into view. What each side shows after the steps but the page downs (its top and current
+// rows) is compared in the first round.
 // The rounds run both sides in turn; each line gives the medians and the median of the
 // per-round ratios. Last, the resident memory the grid's side added.
 #include <algorithm>
@@ -194,18 +195,16 @@ int main(int argc, char** argv)
                 rss_grid = resident_kb();
             f->close();
         }
-        // --- QTableView over QSqlQueryModel (grid_floor.cpp) ---------------------------
+        // --- QTableView over the floor's own model (grid_floor.cpp) ----------------------
         std::map<QString, double> q;
         if (!qEnvironmentVariableIsSet("HQ_GRID_ONLY")) {
             // one connection for every round, as the grid's installation stays open
             if (!floor_of)
-                floor_of = std::make_unique<bench::grid_floor>(
-                    inst->database_file(QStringLiteral("hqvar")),
-                    QStringLiteral("SELECT room, descript, beds FROM b_room WHERE _del = 0 ORDER BY org, firm, room"), grid_row_height,
-                    grid_widths);
+                floor_of = std::make_unique<bench::grid_floor>(inst->database_file(QStringLiteral("hqvar")),
+                                                               grid_row_height, grid_widths);
             bench::grid_floor& floor = *floor_of;
             if (!floor.ok())
-                qFatal("cannot open the file for QSqlQueryModel");
+                qFatal("cannot open the file for the floor");
             floor.fresh();
             std::vector<QByteArray> floor_shown;
             q["open"] = ms([&] { floor.open(); });
@@ -215,7 +214,7 @@ int main(int argc, char** argv)
             floor_shown.push_back(bench::shown(floor.view()));
             q["jump to top"] = ms([&] { floor.jump_to_top(); });
             floor_shown.push_back(bench::shown(floor.view()));
-            q["seek by key"] = ms([&] { floor.seek(seek_room); });
+            q["seek by key"] = ms([&] { floor.seek("001", "001", seek_room.toUtf8()); });
             floor_shown.push_back(current_of(bench::shown(floor.view())));
             if (round == 0) {
                 bench::answer a, b;
@@ -232,7 +231,7 @@ int main(int argc, char** argv)
 
     for (const char* name : {"open", "page down x100", "jump to last", "jump to top", "seek by key"}) {
         const QString n = QString::fromLatin1(name);
-        std::printf("%s: grid %.1f ms, qt %.1f ms, ratio %.2f\n", name, median(grid_ms[n]), median(qt_ms[n]),
+        std::printf("%s: grid %.1f ms, raw %.1f ms, ratio %.2f\n", name, median(grid_ms[n]), median(qt_ms[n]),
                     median(ratio[n]));
     }
     std::printf("memory: grid process grew by %.1f MB\n", double(rss_grid - rss_before) / 1024.0);

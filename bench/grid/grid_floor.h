@@ -1,7 +1,12 @@
-// The floor of the list grid (bench_grid): a plain QTableView over QSqlQueryModel on the same
-// file, its cells as the grid's (row height, column widths), driven as the grid is: opened to
-// its first painted page, paged down, to its last row, to its top, and to a row sought by key
-// (a binary search over the fetched rows: the model has no seek).
+// The floor of the list grid (bench_grid): a plain QTableView, its cells as the grid's (row
+// height, column widths, no row header, no selection) and painted straight with QPainter,
+// over a table model of its own whose rows come from prepared statements on the room table's
+// order index, read only as the view asks for them: the first page from the top, a page after
+// the last row read as a page down needs it, the last page by a descending read, the rows
+// above a row found by key. The view knows the rows read from the top until the bottom is
+// asked for; the count is then the table's span of record numbers (two reads of the primary
+// key). Each step reads under one read transaction; the rows read are kept while the view
+// walks on from them and let go of when it jumps (to the last row, the top, a key).
 #pragma once
 
 #include <memory>
@@ -21,21 +26,21 @@ void paint(QAbstractItemView& view);
 
 class grid_floor {
 public:
-    // `file` the database, `rooms` the room table's query, the grid's row height and column
-    // widths.
-    grid_floor(const QString& file, const QString& rooms, int row_height, const std::vector<int>& widths);
+    // `file` the database holding b_room, the grid's row height and column widths.
+    grid_floor(const QString& file, int row_height, const std::vector<int>& widths);
     ~grid_floor();
     bool ok() const;
-    // A new model and view on the same connection (before the clock starts, as the grid's
+    // The last round's view and model let go of (before the clock starts, as the grid's
     // form is made before it).
     void fresh();
-    // The query set, the view shown and painted.
+    // The view made (as the grid is made inside the clock), shown on the first page and
+    // painted.
     void open();
     void page_down(int times);
     void jump_to_last();
     void jump_to_top();
-    // The row whose first column is `key` (or the first after it) made current and shown.
-    void seek(const QString& key);
+    // The row of key org+firm+room (or the first after it) made current and shown.
+    void seek(const QByteArray& org, const QByteArray& firm, const QByteArray& room);
     QAbstractItemView& view();
 
 private:
