@@ -15,7 +15,8 @@
 // room bookings with their room's type, the other paths of the same reservations; for the
 // in-house list from the day rows of the range), with the layer's page cache, statements
 // prepared once, one read transaction (lists_floor.h); with colours also the board's reads of
-// the day (board_floor.h). The rows the floor makes are compared with the list's first.
+// the day (board_floor.h). The rows the floor makes are compared with the list's first, and
+// with colours the board's newest problem reports with the board's rows.
 //
 // Output:  <case>: list <ms> ms, floor <ms> ms, ratio <r>   with rows and statements per fill.
 #include <sqlite3.h>
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -234,6 +236,17 @@ int main(int argc, char** argv)
             }
             floor.read(kind, c.firm, a, b, c.per_room);
             bench::expect_same(c.name, code, floor.shown());
+        }
+        if (colours) {
+            // and the board's newest problem reports, open and solved, as its rows show them
+            std::map<QByteArray, QByteArray> shown;
+            for (const engines::desklists::board_row& row : d.board.rows())
+                if (row.problem)
+                    shown[row.room.trimmed().toUtf8()] = QByteArray(row.solved ? "1" : "0") + '|' + row.probtype.toUtf8() + '|' + row.descript.toUtf8();
+            bench::answer code;
+            for (const auto& [room, line] : shown)
+                code.row(room, line);
+            bench::expect_same((QByteArray(c.name) + ", the board's problem reports").constData(), code, board.problems(first.to_qdate()));
         }
         long long board_rows = 0;
         const auto r = bench::interleave(rounds, fill, [&] {

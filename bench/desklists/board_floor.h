@@ -47,12 +47,16 @@ public:
         for (const char* kind : {"C", "D", "S"})
             add(QByteArray("SELECT room, MAX(regdate) FROM s_rstatus WHERE _del = 0 AND org = ?1 AND firm = ?2 AND rstype = '") + kind +
                     "' AND regdate >= ?7 AND regdate <= ?5 GROUP BY room", 0);
-        // The rest of what the board shows: the rooms, and each room's newest problem report
-        // (the file's own bare columns of MAX, one statement).
+        // The rest of what the board shows: the rooms, and each room's newest problem report:
+        // its day from the key's index alone (room and day in it), then that report's row by
+        // its whole key, one statement (the bare columns of MAX read every report's row of the
+        // house's history, the note a memo)
         add("SELECT room, building, floor, corridor, bed, descript, dfrom, dto FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2"
             " ORDER BY room", rest);
-        add("SELECT room, MAX(regdate), rsinfo, probtype, closedate FROM s_rstatus WHERE _del = 0 AND org = ?1 AND firm = ?2"
-            " AND rstype = 'R' AND regdate <= ?5 GROUP BY room", rest);
+        add("SELECT n.room, n.day, s.rsinfo, s.probtype, s.closedate FROM (SELECT room, MAX(regdate) AS day FROM s_rstatus"
+            " WHERE _del = 0 AND org = ?1 AND firm = ?2 AND rstype = 'R' AND regdate <= ?5 GROUP BY room) n"
+            " JOIN s_rstatus s ON s._del = 0 AND s.org = ?1 AND s.firm = ?2 AND s.rstype = 'R' AND s.room = n.room AND s.regdate = n.day",
+            rest);
     }
     // The time of the last read's eight grouped statements.
     double grouped_ms = 0;
@@ -120,6 +124,28 @@ public:
             const figures f = fig[room];
             a.row(room, beds, f.arrivals, f.arrivalsci, f.departs, f.departsco, f.stays);
         }
+        return a;
+    }
+
+    // The rooms' open and solved problems as the board shows them, a line a room in room
+    // order: room|solved|type|description (a report closed after the day is solved, an open
+    // one a problem when it has a text or a type below 99).
+    answer problems(const QDate& d)
+    {
+        std::map<QByteArray, QByteArray> shown;
+        db_.in_read_transaction([&] {
+            sqlite3_stmt* const st = st_.back().first;  // the newest reports
+            bind_day(st, st_.back().second, d);
+            each_row(st, [&](sqlite3_stmt* row) {
+                const QByteArray info = bytes(row, 2), type = bytes(row, 3);
+                const bool closed = sqlite3_column_type(row, 4) != SQLITE_NULL && integer(row, 4) != 0;
+                if (closed ? integer(row, 4) >= d.toJulianDay() : (!info.trimmed().isEmpty() || (!type.trimmed().isEmpty() && type < "99")))
+                    shown[bytes(row, 0).trimmed()] = QByteArray(closed ? "1" : "0") + '|' + type + '|' + info;
+            });
+        });
+        answer a;
+        for (const auto& [room, line] : shown)
+            a.row(room, line);
         return a;
     }
 
