@@ -110,11 +110,12 @@ void f_hq_days::resdcreate()
     if (head.text(QStringLiteral("reduce_q")) == u"U" && !p.text(QStringLiteral("checkio")).trimmed().isEmpty())
         row_fields::put(head, QStringLiteral("reduce_q"), QStringLiteral("Y"));
 
-    // Booked guests follow the guests until `original` days before arrival.
+    // Booked guests follow the guests until `original` days before arrival. Today's date as
+    // the clock's kept zone offsets give it: asked for every path of a pass.
     const xbase::date arrival = p.day(QStringLiteral("arrival"));
     const xbase::date departure = p.day(QStringLiteral("departure"));
     const decimal original = firm.on_row() ? firm.number(QStringLiteral("original")) : decimal();
-    if (!(os::clock::today() > arrival.add_days(-original.to_int())) || p.number(QStringLiteral("numberbook")).is_zero())
+    if (!(os::clock::today_and_hour().date > arrival.add_days(-original.to_int())) || p.number(QStringLiteral("numberbook")).is_zero())
         row_fields::put(p, QStringLiteral("numberbook"), p.number(QStringLiteral("number")));
 
     // The path's two allocation states (st_hqbed, st_hqrtype).

@@ -719,20 +719,33 @@ void complete_all(impl& d)
 }  // namespace detail
 
 namespace {
-// A field of the current pending row; one its row has not read yet is read with the rest
-// of the row, and the next range reads of the order take it.
-[[gnu::noinline]] void read_unread(impl& d, int field)
+// A field of a stored row read from the buffer is noted as read in the order, as a read of
+// the window's cell is: a walk that changes the rows it passes reads most of their fields
+// after their first change, and the next range reads take those fields too. Were only the
+// fields a row lacked noted, a walk would learn one of them (the first asked of its rows,
+// each row of the walk then read again whole for the others), and drop each again a few
+// walks after, when its reads came from the buffer only.
+inline void note_read(impl& d, int field)
 {
+    if (!d.proj)
+        return;
     const int c = d.layout->field_cell(d.plan, field);
-    if (c >= 0 && d.proj && size_t(c) < d.proj->used.size())
+    if (c >= 0 && size_t(c) < d.proj->used.size())
         d.proj->used[size_t(c)] = 1;
+}
+// A field of the current pending row; one its row has not read yet is read with the rest
+// of the row, and the next range reads of the order take it (noted above).
+[[gnu::noinline]] void read_unread(impl& d)
+{
     complete(d, *d.p);
 }
 inline const value& pending_value(impl& d, int field)
 {
     pending_row& p = *d.p;
+    if (!p.added)
+        note_read(d, field);
     if (p.partial && p.unread[size_t(field)]) [[unlikely]]
-        read_unread(d, field);
+        read_unread(d);
     return p.cur[size_t(field)];
 }
 }  // namespace
@@ -852,9 +865,8 @@ void read_fields(impl& d, const int* fields, int n, int* cells, const value** va
 {
     need_row(d);
     if (d.where == impl::at::pend) {
-        if (d.p->partial)
-            for (int i = 0; i < n; ++i)
-                pending_value(d, fields[i]);
+        for (int i = 0; i < n; ++i)
+            pending_value(d, fields[i]);
         for (int i = 0; i < n; ++i) {
             cells[i] = -1;
             values[i] = &d.p->cur[size_t(fields[i])];

@@ -99,6 +99,7 @@ private slots:
     void fields_read_on_demand_record_after_record();
     void rows_changed_under_a_projection();
     void many_partial_rows_checked_at_one_save();
+    void walks_changing_every_row_learn_their_fields();
     void rows_reached_by_record_keep_their_counter_data();
     void rows_reached_by_record_keep_their_counter();
     void buffer_copied_and_put_back();
@@ -1341,6 +1342,96 @@ void test_db::many_partial_rows_checked_at_one_save()
         c.revert_all();
         QCOMPARE(beds_of(recnos[100]), decimal(60));
     }
+}
+
+// Walks under a key that change every row they meet, asking most of a row's fields after
+// its first change (from the buffer): the next walks' range reads take those fields, so that
+// no row is read again on its own, walk after walk (also past the walks a field stays taken
+// without a read); the values are the walks', and a field another user saved after the
+// walk's read is a conflict at the save.
+void test_db::walks_changing_every_row_learn_their_fields()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    const QString idents[] = {"A", "B", "C", "D"};
+    const int days = 15;
+    for (const QString& id : idents)
+        for (int k = 0; k < days; ++k)
+            add_day(c, "001", "001", ymd(2024, 5, 1).add_days(k), QStringLiteral("G%1").arg(k), "1", id, 1, "2");
+    c.save();
+    c.set_order("lkey");
+    const int f_date = c.field_index("regdate"), f_guest = c.field_index("guest_r"), f_quota = c.field_index("quota");
+    const int f_beds = c.field_index("beds");
+    // Walks that read the date alone: the range reads leave the other fields out.
+    for (int w = 0; w < 10; ++w)
+        for (const QString& id : idents)
+            c.scan_key({"001", "001", id}, [&](cursor& row) { return !row.get_date(f_date).empty(); });
+    // The guest changed first, then the quota and the beds asked and changed; `during` runs
+    // at the first row of the walk under `during_id`, after its range read.
+    auto pass = [&](const QString& guest, const std::function<void()>& during = {}, const QString& during_id = {}) {
+        long long changed = 0;
+        for (const QString& id : idents) {
+            bool first = true;
+            changed += c.scan_key({"001", "001", id}, [&](cursor& row) {
+                if (first && during && id == during_id)
+                    during();
+                first = false;
+                row.replace_changed(f_guest, guest);
+                row.replace_changed(f_quota, QStringLiteral("Q"));
+                row.replace_changed(f_beds, value(row.get_number(f_beds) + decimal(1)));
+                return true;
+            });
+        }
+        QCOMPARE(changed, 4LL * days);
+        QCOMPARE(int(c.pending_rows().size()), 4 * days);
+    };
+    // Six passes of four walks: after the first, one statement a walk at most.
+    for (int round = 0; round < 6; ++round) {
+        const long long before = s->counts().statements;
+        pass(QStringLiteral("N%1").arg(round));
+        const long long statements = s->counts().statements - before;
+        if (round > 0)
+            QVERIFY2(statements <= 4, qPrintable(QStringLiteral("pass %1: %2 statements").arg(round).arg(statements)));
+        if (round < 5)
+            c.revert_all();
+    }
+    c.save();
+    cursor& check = s->open("t_day", "check");
+    check.set_order("lkey");
+    int k = 0;
+    for (check.go_top(); !check.eof(); check.skip(), ++k) {
+        QCOMPARE(check.get_text(f_guest).trimmed(), QStringLiteral("N5"));
+        QCOMPARE(check.get_text(f_quota), QStringLiteral("Q"));
+        QCOMPARE(check.get_number(f_beds), decimal(3));
+    }
+    QCOMPARE(k, 4 * days);
+    // Another user changes the beds of a row of the third walk after its range read: the
+    // walk's change of them is a conflict at the save, and none of the walks' rows is written.
+    QVERIFY(check.seek_fields({"001", "001", "C"}));
+    check.skip(4);
+    const long long hit = check.recno();
+    auto s2 = fx.open();
+    cursor& o = s2->open("t_day", "other");
+    pass(QStringLiteral("LATE"), [&] {
+        QVERIFY(o.go_record(hit));
+        o.replace("beds", value(decimal(60)));
+        o.save();
+    }, QStringLiteral("C"));
+    try {
+        c.save();
+        QFAIL("the save took a row changed elsewhere");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::conflict);
+    }
+    c.revert_all();
+    k = 0;
+    for (check.go_top(); !check.eof(); check.skip(), ++k) {
+        check.refresh_row();
+        QCOMPARE(check.get_text(f_guest).trimmed(), QStringLiteral("N5"));
+        QCOMPARE(check.get_number(f_beds), decimal(check.recno() == hit ? 60 : 3));
+    }
+    QCOMPARE(k, 4 * days);
 }
 
 // Rows reached by their record and changed, whose reads left out a memo: the save keeps
