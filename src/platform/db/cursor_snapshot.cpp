@@ -76,6 +76,7 @@ void cursor::impl::narrow_to_current()
     win.rows = 1;
     win.at_start = win.at_end = false;
     win.fixed_ran_out = win.fixed_backward = false;
+    win.unmark_range();
     batch = 2;
     set_db(*this, 0);
 }

@@ -983,6 +983,7 @@ void take_kept(impl& d, const row_window& k, int r, int limit)
     w.reading = k.reading;
     w.own = k.own;
     w.layout = k.layout;
+    w.unmark_range();
 }
 
 // The first `n` key columns of window row r equal the bound's.
@@ -1080,6 +1081,7 @@ void append_rows(row_window& to, const row_window& from)
             to.cells[i].off += shift;
     to.bytes += from.bytes;
     to.rows += from.rows;
+    to.unmark_range();
 }
 
 // After a walk's read on from a key: the rows it read follow a kept window that ends on that
@@ -1133,6 +1135,30 @@ void keep_window(impl& d, impl::seek_memo& m, const key_plan::bound& b, size_t b
     impl::kept_seek& slot = m.kept[place];
     slot.fixed = fixed;
     slot.win = d.win;
+    slot.win.unmark_range();
+}
+
+bool same_values(const std::vector<sql_value>& a, const std::vector<sql_value>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].is_text != b[i].is_text || a[i].is_null != b[i].is_null || a[i].i != b[i].i || a[i].t != b[i].t)
+            return false;
+    return true;
+}
+
+// The cursor's window answers a range read as a read now would: it was filled by the same
+// range read (plan, bound, leading columns) and is unchanged since, it holds the whole range
+// (the read ran out of the range's rows short of a limit that this one does not go below),
+// it was read under the memo's conditions now (the read transaction, the session's writes to
+// the file, the layout) and it holds every cell the reads take.
+bool window_answers_range(const impl& d, const impl::seek_memo& m, const key_plan::bound& b, size_t whole, int limit)
+{
+    const row_window& w = d.win;
+    return w.range_plan == d.plan && w.range_whole == whole && w.rows > 0 && w.rows < limit && w.fixed_ran_out
+           && !w.fixed_backward && w.reading == m.reading && w.own == m.own && w.layout == m.layout
+           && same_values(w.range_values, b.values) && holds_taken(d, w);
 }
 }  // namespace
 
@@ -1197,6 +1223,10 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit, boo
             return false;
     settle_projection(d);
     impl::seek_memo* m = live_memo(d);
+    if (m && window_answers_range(d, *m, b, whole, limit)) {
+        d.range_ran_out = false;
+        return true;
+    }
     size_t below = 0;
     if (m && serve_bound(d, *m, b, limit, below, whole)) {
         if (read_empty)
@@ -1228,6 +1258,9 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit, boo
     fill(d, st, false, limit, true, {}, &b.values, whole);
     if (m)
         keep_window(d, *m, b, below, whole);
+    d.win.range_plan = d.plan;
+    d.win.range_whole = whole;
+    d.win.range_values = b.values;
     if (read_empty)
         *read_empty = d.win.rows == 0;
     return d.win.rows > 0;

@@ -135,6 +135,7 @@ private slots:
     void a_transaction_naming_its_writes_leaves_the_other_files();
     void seeks_in_a_read_transaction();
     void reads_covered_by_kept_windows();
+    void range_read_again_from_its_window();
     void trigger_refusal_rolls_back_whole_save();
     void triggers_see_old_and_new();
     void before_commit_rule_sees_the_transaction();
@@ -4680,6 +4681,115 @@ void test_db::reads_covered_by_kept_windows()
     QCOMPARE(reads_run(), n + 1);
     QVERIFY(c.seek(key("R5", 3)));
     QCOMPARE(c.get("beds").number().to_int(), 4LL);
+}
+
+// A range read whole and read again in the same read transaction is answered from the
+// cursor's window, which a kept window (of at most a few dozen rows) does not hold: no
+// statement, and the rows a fresh read gives, the buffer's merged in.
+void test_db::range_read_again_from_its_window()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    const struct {
+        const char* ident;
+        int positions;
+    } ranges[] = {{"R1", 5}, {"R2", 30}, {"R4", 4}, {"R7", 310}};
+    for (const auto& r : ranges)
+        for (int pos = 1; pos <= r.positions; ++pos)
+            for (int day = 1; day <= 2; ++day)
+                add_day(c, "001", "001", ymd(2024, 5, day), "G", "1", QString::fromLatin1(r.ident), pos);
+    c.save();
+    c.set_order("lkey");
+    auto key = [](const char* id) { return QStringLiteral("001001") + xbase::padr(QString::fromLatin1(id), 17); };
+    auto walk = [&](cursor& x, const char* id) {
+        QStringList met;
+        x.scan_under(key(id), [&](cursor& y) {
+            met << xbase::rtrim(y.get("ident").text()) + u'/' + QString::number(y.get("position").number().to_int()) + u'/'
+                       + QString::number(y.day(QStringLiteral("regdate")).day()) + u'#' + QString::number(y.recno()) + u'/'
+                       + QString::number(y.get("beds").number().to_int());
+            return true;
+        });
+        return met;
+    };
+    // The rows as another session reads them, each range on its own.
+    auto other = fx.open();
+    cursor& o = other->open("t_day");
+    o.set_order("lkey");
+    auto fresh = [&](const char* id) { return walk(o, id); };
+    auto reads_run = [&] { return detail::access::of(c).row_reads; };
+
+    const QStringList r2 = fresh("R2");
+    QCOMPARE(r2.size(), 60);
+    {
+        const read_transaction reading(*s);
+        QCOMPARE(walk(c, "R2"), r2);
+        QCOMPARE(walk(c, "R2"), r2);
+        unsigned long long n = reads_run();
+        QCOMPARE(walk(c, "R2"), r2);
+        QCOMPARE(reads_run(), n);
+        // a seek of the range lands on its first row from the window too
+        QVERIFY(db::seek_range(c, key("R2")));
+        QCOMPARE(c.recno(), r2.front().section(u'#', 1).section(u'/', 0, 0).toLongLong());
+        QCOMPARE(reads_run(), n);
+        QCOMPARE(walk(c, "R2"), r2);
+        QCOMPARE(reads_run(), n);
+
+        // another range read in between takes the window's place: the range is read again
+        QCOMPARE(walk(c, "R1"), fresh("R1"));
+        QCOMPARE(walk(c, "R2"), r2);
+        // as after a change of the order and back
+        c.set_order("regdate");
+        c.set_order("lkey");
+        QCOMPARE(walk(c, "R2"), r2);
+        n = reads_run();
+        QCOMPARE(walk(c, "R2"), r2);
+        QCOMPARE(reads_run(), n);
+
+        // a row of the range changed in the buffer: merged in as read, no statement
+        QVERIFY(c.seek(key("R2") + QStringLiteral("  3"), seek_mode::prefix));
+        const long long moved = c.recno();
+        c.replace("ident", QStringLiteral("R4"));
+        QVERIFY(db::seek_range(c, key("R2")));
+        QStringList without = r2;
+        without.removeIf([&](const QString& m) { return m.contains(QStringLiteral("#%1/").arg(moved)); });
+        QCOMPARE(without.size(), 59);
+        n = reads_run();
+        QCOMPARE(walk(c, "R2"), without);
+        QCOMPARE(reads_run(), n);
+        c.revert_all();
+        QCOMPARE(walk(c, "R2"), r2);
+
+        // saved, the session's own write: the range is read again and meets the change
+        QVERIFY(c.seek(key("R2") + QStringLiteral("  4"), seek_mode::prefix));
+        c.replace("beds", value(decimal(7)));
+        c.save();
+    }
+    {
+        const read_transaction reading(*s);
+        const QStringList changed = fresh("R2");
+        QVERIFY(changed != r2);
+        const unsigned long long n = reads_run();
+        QCOMPARE(walk(c, "R2"), changed);
+        QCOMPARE(reads_run(), n + 1);
+        QCOMPARE(walk(c, "R2"), changed);
+        QCOMPARE(reads_run(), n + 1);
+    }
+    {
+        // A range larger than a window of the files (620 rows) is read again each time there.
+        const read_transaction reading(*s);
+        const QStringList r7 = fresh("R7");
+        QCOMPARE(r7.size(), 620);
+        QCOMPARE(walk(c, "R7"), r7);
+        QCOMPARE(walk(c, "R7"), r7);
+        const unsigned long long n = reads_run();
+        QCOMPARE(walk(c, "R7"), r7);
+        if (test_store::on_server())
+            QCOMPARE(reads_run(), n);  // the server's windows hold it
+        else
+            QVERIFY(reads_run() > n);
+        QCOMPARE(walk(c, "R2"), fresh("R2"));
+    }
 }
 
 void test_db::trigger_refusal_rolls_back_whole_save()

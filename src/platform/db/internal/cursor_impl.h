@@ -62,10 +62,23 @@ struct row_window {
     unsigned long long reading = 0;
     unsigned long long own = 0;
     const table_layout* layout = nullptr;
+    // A range read's window as fetch_range filled it: its plan (-1: none, or the window was
+    // changed since), the bound's values and the leading columns it kept to. The same range
+    // read again while the window stands as read is answered from it.
+    int range_plan = -1;
+    size_t range_whole = 0;
+    std::vector<sql_value> range_values;
     const cell& at(int r, int c) const { return cells[size_t(r) * size_t(ncols) + size_t(c)]; }
     bool holds(int c) const { return have.empty() || have[size_t(c)]; }
+    void unmark_range()
+    {
+        range_plan = -1;
+        range_whole = 0;
+        range_values.clear();
+    }
     void clear()
     {
+        unmark_range();
         rows = 0;
         cells.clear();
         bytes.clear();
