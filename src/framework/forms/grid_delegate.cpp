@@ -39,8 +39,30 @@ void lay_out(QTextLayout& layout, const QTextOption& option, int width)
 void grid_delegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem o(option);
+    o.palette = text_palette(option.palette, index.data(Qt::ForegroundRole));
     initStyleOption(&o, index);
     draw(p, o);
+}
+
+const QPalette& grid_delegate::text_palette(const QPalette& view, const QVariant& foreground) const
+{
+    if (!foreground.canConvert<QBrush>())
+        return view;
+    if (!view.isCopyOf(palettes_of_)) {
+        palettes_.clear();
+        palettes_of_ = view;
+    }
+    const QBrush brush = qvariant_cast<QBrush>(foreground);
+    for (const auto& [b, kept] : palettes_)
+        if (b == brush)
+            return kept;
+    constexpr size_t most_kept = 8;   // a grid of row colours meets a few
+    if (palettes_.size() == most_kept)
+        palettes_.erase(palettes_.begin());
+    QPalette kept = view;
+    kept.setBrush(QPalette::Text, brush);
+    palettes_.emplace_back(brush, std::move(kept));
+    return palettes_.back().second;
 }
 
 void grid_delegate::draw(QPainter* p, const QStyleOptionViewItem& o)
@@ -71,6 +93,7 @@ void grid_delegate::draw(QPainter* p, const QStyleOptionViewItem& o)
         option.setTextDirection(o.direction);
         option.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
         QTextLayout layout(o.text, o.font);
+        layout.setCacheEnabled(true);   // drawn as shaped by the layout, not shaped again
         lay_out(layout, option, r.width());
         // placed by the whole text's height, as the style places it
         const QRect at = QStyle::alignedRect(Qt::LeftToRight, o.displayAlignment, layout.boundingRect().size().toSize(), r);

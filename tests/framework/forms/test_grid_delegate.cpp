@@ -88,8 +88,9 @@ private slots:
         QCOMPARE(drawn(o, false), drawn(o, true));
     }
 
-    // A whole grid over a cursor (the current row, bold rows, a right-aligned column, a
-    // description too long for its column): the same picture as the style's delegate.
+    // A whole grid over a cursor (the current row, bold rows, rows of their own text colours
+    // among the black ones, a right-aligned column, a description too long for its column):
+    // the same picture as the style's delegate.
     void grid_looks_as_with_the_style_alone()
     {
         rooms h(30);
@@ -98,6 +99,14 @@ private slots:
         m.set_fields({"room", "descript", "beds"});
         m.set_alignment(2, Qt::AlignRight | Qt::AlignVCenter);
         m.bold_row = [](int row) { return row % 3 == 0; };
+        m.row_colors = [](int row) {
+            forms::cursor_model::row_look look;
+            if (row % 4 == 1)
+                look.text = QColor(200, 0, 0);
+            else if (row % 4 == 2)
+                look = {QColor(0, 120, 0), QColor(255, 255, 200)};
+            return look;
+        };
         c.go_top();
         c.skip(4);
         m.follow_current();
