@@ -1197,18 +1197,24 @@ pending_row& make_pending(impl& d)
         p->moved_on = seen == ver_moved_on;
         p->read_ver = seen >= 0 ? seen : -1;
         p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
-        p->cur.resize(size_t(nf));
+        p->cur.reserve(size_t(nf));
         p->unread.assign(size_t(nf), 0);
         for (int f = 0; f < nf; ++f) {
             const int c = d.layout->field_cell(d.plan, f);
-            if (c >= 0 && d.win.holds(c))
-                p->cur[size_t(f)] = cell_field_value(d, f, d.win.at(d.w, c));
-            else
+            if (c >= 0 && d.win.holds(c)) {
+                p->cur.push_back(cell_field_value(d, f, d.win.at(d.w, c)));
+            } else {
+                p->cur.emplace_back();
                 p->unread[size_t(f)] = 1;
+            }
         }
         p->old = p->cur;
         p->window_order = d.plan;
-        db_key(d, d.w, p->key);
+        // The rows a walk changes one after another share their key's leading texts.
+        const auto before = d.pending.find(d.last_made);
+        const bool like = before != d.pending.end() && before->second->key_order == d.plan;
+        db_key(d, d.w, p->key, like ? &before->second->key : nullptr);
+        d.last_made = p->recno;
         p->key_order = d.plan;
         p->key_gen = d.gen;
         pending_row* raw = p.get();

@@ -199,6 +199,7 @@ struct cursor::impl {
 
     // Pending rows by record number (stored) or ordinal (added).
     std::unordered_map<long long, std::unique_ptr<pending_row>> pending;
+    long long last_made = 0;   // the stored row made pending last from a range read
     long long added_seq = 0;
     unsigned gen = 1;             // changes whenever pending rows or their keys change
     unsigned sorted_gen = 0;
