@@ -7,6 +7,7 @@
 #include "engines/prices/board_slots.h"
 #include "engines/reservation/derivation_error.h"
 #include "engines/reservation/f_hq_board.h"
+#include "engines/reservation/f_hq_run.h"
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -15,6 +16,7 @@
 
 using engines::common::code_control;
 using engines::common::row_fields;
+using engines::reservation::blank;
 using xbase::decimal;
 
 namespace {
@@ -67,8 +69,6 @@ struct path_rows {
     }
 };
 
-bool blank(const QString& s) { return s.trimmed().isEmpty(); }
-
 }  // namespace
 
 f_hq_board::f_hq_board(f_hq& hq) : f_hq_job(hq) {}
@@ -102,7 +102,7 @@ void f_hq_board::boardrecords()
         bool go = !keep_any || day < a || d < day;
         if (!go) {
             const QString position = bo.get_text(f.position);
-            const int kind = position == main_row ? 0 : position >= u"0002" && position <= u"0005" ? position.right(1).toInt() - 1 : -1;
+            const int kind = position == main_row ? 0 : position >= u"0002" && position <= u"0005" ? position.back().digitValue() - 1 : -1;
             if (kind >= 0) {
                 bool& seen = have[size_t(day - a)][size_t(kind)];
                 go = seen || (kind > 0 && !special[size_t(kind - 1)]);
@@ -237,16 +237,22 @@ void f_hq_board::boardcreate_run(const QString& mode_text)
     const QString path_board = p.text(QStringLiteral("boardtype"));
     const decimal guests = p.number(QStringLiteral("number"));
 
-    // The layouts met in this run, by board type and persons with board.
+    // The layouts met in this run, by board type and persons with board; the rows of a stay
+    // ask for the one they asked before, which is kept at hand.
     std::map<std::pair<QString, decimal>, board_layout> layouts;
+    const std::pair<const std::pair<QString, decimal>, board_layout>* last = nullptr;
     auto layout = [&](const QString& code, const decimal& quantity) -> const board_layout& {
+        if (last && last->first.second == quantity && last->first.first == code)
+            return last->second;
         auto [it, added] = layouts.try_emplace({code, quantity});
         if (added) {
             boardtype(code, quantity);
             it->second = board;
         }
+        last = &*it;
         return it->second;
     };
+    const QString none(6, u' ');
 
     QString prev_type = QStringLiteral("  "), cur_type = prev_type;
     decimal prev_qty, cur_qty;
@@ -280,21 +286,19 @@ void f_hq_board::boardcreate_run(const QString& mode_text)
             if (arrival_day)
                 prev_type = cur_type, prev_qty = cur_qty;
         }
-        const int kind = position == main_row ? 0 : position >= u"0002" && position <= u"0005" ? position.right(1).toInt() - 1 : -1;
+        const int kind = position == main_row ? 0 : position >= u"0002" && position <= u"0005" ? position.back().digitValue() - 1 : -1;
         if (kind < 0 || locked)
             return true;
         const bool edge = arrival_day || departure_day;
         const board_layout* prev = &layout(prev_type, prev_qty);
         const board_layout* cur = edge ? prev : &layout(cur_type, cur_qty);
         const bool replace = kind == 0 ? replace_main : replace_special;
-        const QString none(6, u' ');
         for (int i = 1; i <= 6; ++i) {
             const size_t s = size_t(i - 1);
             const int ft = f.type[s], fq = f.qty[s];
             // each slot is read once and written only where it changes
             const decimal held_q = bo.get_number(fq);
-            const QString held_t = bo.get_text(ft);
-            const bool empty = held_q.is_zero() && blank(held_t);
+            const bool empty = held_q.is_zero() && blank(bo.get_text(ft));
             const board_layout& l = edge || !(first_meal >= 1 && first_meal <= i) ? *prev : *cur;
             bool emptied = false;
             if (edge) {
@@ -304,11 +308,12 @@ void f_hq_board::boardcreate_run(const QString& mode_text)
                           || (!lodging && i >= first_meal && i > l.departext && departure_day && a != d);
             }
             const decimal& q = emptied ? decimal() : l.w_q[size_t(kind)][s];
-            const QString& t = emptied ? none : replace || empty ? l.w_t[size_t(kind)][s] : held_t;
+            // the held text stays unless the slot is emptied or takes the layout's
+            const QString* t = emptied ? &none : replace || empty ? &l.w_t[size_t(kind)][s] : nullptr;
             if (held_q != q)
                 row_fields::put(bo, fq, q);
-            if (held_t != t)
-                row_fields::put(bo, ft, t);
+            if (t && !bo.text_equals(ft, *t))
+                row_fields::put(bo, ft, *t);
         }
         return true;
     });
