@@ -400,10 +400,17 @@ bool step(impl& d, bool backward)
     // The pending candidate first: reading further stored rows replaces the window.
     pending_row* p = nullptr;
     int pi = -1;
-    std::vector<sql_value> key;
+    // The current pending row's key, read where the row keeps it: a walk that changes each
+    // row it passes steps from a pending row every time.
+    static const std::vector<sql_value> no_key;
+    const std::vector<sql_value>* at_key = &no_key;
     long long ord = 0;
-    if (d.where == impl::at::pend)
-        current_key(d, key, ord);
+    if (d.where == impl::at::pend) {
+        ensure_key(d, *d.p);
+        at_key = &d.p->key;
+        ord = d.p->ordinal;
+    }
+    const std::vector<sql_value>& key = *at_key;
     if (!d.pending.empty()) {
         ensure_sorted(d);
         if (d.where == impl::at::db) {
