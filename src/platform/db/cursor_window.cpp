@@ -634,13 +634,19 @@ int fetch_before(impl& d, int limit)
         fetch_from(d, key, ord, true, limit);
         return d.win.rows - 1;
     }
+    // The memo made this read transaction's, so that the next one keeps what this one reads.
+    live_memo(d);
     const row_window after = d.win;
     fetch_from(d, key, ord, true, limit);
     row_window& w = d.win;
     const int read = w.rows;
     // The rows read end right before the window's first one (a read on from its key);
-    // another projection or an empty read of another width keeps them apart.
-    if (w.ncols != after.ncols || w.have != after.have || (read > 0 && cmp_db(d, read - 1, key, ord) >= 0))
+    // another projection or an empty read of another width keeps them apart. So do two
+    // reads of two read transactions (or one outside any): the rows read now stand as this
+    // transaction's, which a later one keeps while nothing is committed, where the two
+    // together would be no transaction's and be read again by the next one.
+    if (w.ncols != after.ncols || w.have != after.have || (read > 0 && cmp_db(d, read - 1, key, ord) >= 0)
+        || w.reading != after.reading || w.own != after.own || w.layout != after.layout)
         return read - 1;
     append_rows(w, after);
     w.at_end = after.at_end;
@@ -648,11 +654,6 @@ int fetch_before(impl& d, int limit)
         // The end of a range read whole stays the window's end.
         w.fixed_ran_out = true;
         w.fixed_backward = false;
-    }
-    if (w.reading != after.reading || w.own != after.own || w.layout != after.layout) {
-        // Rows of two reads: the window answers no move by number as read in a transaction.
-        w.reading = w.own = 0;
-        w.layout = nullptr;
     }
     return read - 1;
 }

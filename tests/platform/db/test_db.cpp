@@ -3618,7 +3618,8 @@ void test_db::kept_windows_beyond_what_the_memo_holds()
 // after them: the bar's checks of a record's neighbours (next, back, back again, on again)
 // read once beyond the seek. The rows met are those of the order as it stands: another
 // desk's row added before the record after the seek is met by the step back, a walk back to
-// the top and on to the end meets every row once (both stores).
+// the top and on to the end meets every row once; the rows a step back reads after a seek
+// outside a read transaction are that transaction's, which the next one keeps (both stores).
 void test_db::steps_back_from_a_seek_and_on_again()
 {
     fixture fx;
@@ -3680,6 +3681,29 @@ void test_db::steps_back_from_a_seek_and_on_again()
     QCOMPARE(on.at(10), QStringLiteral("C09A"));
     QCOMPARE(on.at(11), QStringLiteral("C10"));
     QCOMPARE(on.last(), QStringLiteral("C19"));
+
+    // a seek outside a read transaction, the steps back inside one: the rows read there are
+    // that transaction's, and the next one, nothing committed since, moves among them
+    // by their numbers without a read (the guest form's next guest after the bar's checks);
+    // on the server a table without a change count is read anew in each read transaction
+    QVERIFY(c.seek(QStringLiteral("C15"), seek_mode::exact));
+    long long c13 = 0;
+    {
+        const read_transaction reading(*s);
+        c.skip(-1);
+        c.skip(-1);
+        c13 = c.recno();
+        QCOMPARE(code(), QStringLiteral("C13"));
+    }
+    {
+        const read_transaction reading(*s);
+        const unsigned long long n = reads();
+        QVERIFY(c.go_record(c13 + 1));
+        QVERIFY(c.go_record(c13));
+        QCOMPARE(code(), QStringLiteral("C13"));
+        if (!test_store::on_server())
+            QCOMPARE(reads() - n, 0ULL);
+    }
 }
 
 // Reads by record number one after the other in a turn of the event loop share one read
