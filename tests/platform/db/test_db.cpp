@@ -51,6 +51,17 @@ std::vector<std::vector<value>> list_rows(std::initializer_list<const char*> roo
         out.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), value(QString::fromLatin1(r))});
     return out;
 }
+
+// Whether the cursor's save is refused as a conflict with a row another desk changed.
+bool save_conflicts(cursor& c)
+{
+    try {
+        c.save();
+    } catch (const error& e) {
+        return e.code() == errc::conflict;
+    }
+    return false;
+}
 }  // namespace
 
 class test_db : public QObject {
@@ -1332,12 +1343,7 @@ void test_db::many_partial_rows_checked_at_one_save()
             o.mark_deleted();
             o.save();
         }
-        try {
-            c.save();
-            QFAIL("the save took a row changed elsewhere");
-        } catch (const error& e) {
-            QCOMPARE(e.code(), errc::conflict);
-        }
+        QVERIFY2(save_conflicts(c), "the save took a row changed elsewhere");
         QCOMPARE(beds_of(recnos[0]), decimal(2));
         QCOMPARE(beds_of(recnos[size_t(n - 1)]), decimal(2));
         c.revert_all();
@@ -1419,12 +1425,7 @@ void test_db::walks_changing_every_row_learn_their_fields()
         o.replace("beds", value(decimal(60)));
         o.save();
     }, QStringLiteral("C"));
-    try {
-        c.save();
-        QFAIL("the save took a row changed elsewhere");
-    } catch (const error& e) {
-        QCOMPARE(e.code(), errc::conflict);
-    }
+    QVERIFY2(save_conflicts(c), "the save took a row changed elsewhere");
     c.revert_all();
     k = 0;
     for (check.go_top(); !check.eof(); check.skip(), ++k) {
@@ -1504,12 +1505,7 @@ void test_db::rows_reached_by_record_keep_their_counter()
         }
         return;
     }
-    try {
-        c.save();
-        QFAIL("the save took a row changed elsewhere");
-    } catch (const error& e) {
-        QCOMPARE(e.code(), errc::conflict);
-    }
+    QVERIFY2(save_conflicts(c), "the save took a row changed elsewhere");
     c.revert_all();
     QCOMPARE(visits_of(recnos[0]), decimal(0));
     QCOMPARE(visits_of(recnos[size_t(n - 1)]), decimal(n - 1));
