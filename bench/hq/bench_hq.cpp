@@ -491,16 +491,20 @@ int main(int argc, char** argv)
     }, group_rows, revert_group);
     const bench::hq::hq_floor::learnt_rows board_values[2] = {learnt_values(by_board[0], "s_reser_bo"),
                                                               learnt_values(by_board[1], "s_reser_bo")};
-    bench::hq::hq_floor::buffered_rows board_made;
-    {
+    // The floor's rows in both states against the engine's, and the rows it read against
+    // those the engine wrote.
+    const auto same_board_rows = [&](const QByteArray& name, bool with_events, const bench::hq::hq_floor::learnt_rows (&values)[2],
+                                     bench::hq::hq_floor::buffered_rows& made, const bench::written_rows (&by)[2]) {
         std::vector<QByteArray> read;
         for (int k = 0; k < 2; ++k) {
             read.clear();
-            floor.board_pass(ident2, false, board_values[k], board_made, &read);
-            bench::expect_same("boardrecords+boardcreate rows", engine_rows(by_board[k]), bench::hq::hq_floor::rows_text({board_made}));
+            floor.board_pass(ident2, with_events, values[k], made, &read);
+            bench::expect_same((name + " rows").constData(), engine_rows(by[k]), bench::hq::hq_floor::rows_text({made}));
         }
-        expect_written_read("boardrecords+boardcreate writes", by_board, read);
-    }
+        expect_written_read((name + " writes").constData(), by, read);
+    };
+    bench::hq::hq_floor::buffered_rows board_made;
+    same_board_rows("boardrecords+boardcreate", false, board_values, board_made, by_board);
     compare("boardrecords+boardcreate 20 paths x 30 nights", board_pass, revert_group,
             [&] { floor.board_pass(ident2, false, board_values[board_round % 2], board_made); });
     revert_group();
@@ -531,15 +535,7 @@ int main(int argc, char** argv)
     const bench::hq::hq_floor::learnt_rows event_values[2] = {learnt_values(by_events[0], "s_attrevent"),
                                                               learnt_values(by_events[1], "s_attrevent")};
     bench::hq::hq_floor::buffered_rows events_made;
-    {
-        std::vector<QByteArray> read;
-        for (int k = 0; k < 2; ++k) {
-            read.clear();
-            floor.board_pass(ident2, true, event_values[k], events_made, &read);
-            bench::expect_same("attrboard rows", engine_rows(by_events[k]), bench::hq::hq_floor::rows_text({events_made}));
-        }
-        expect_written_read("attrboard writes", by_events, read);
-    }
+    same_board_rows("attrboard", true, event_values, events_made, by_events);
     compare(
         "attrboard 20 paths x 30 nights", [&] { hq.allpath(QStringLiteral("THIS.attrboard()")); }, events_change,
         [&] { floor.board_pass(ident2, true, event_values[board_round % 2], events_made); });
